@@ -4,7 +4,10 @@
 // simulator's memory, reports) goes through here: the bytes are written to a
 // new file beside the target, each write checked, flushed to the disk, and
 // only then renamed over the target. A full disk, a read-only folder or any
-// other failure leaves the old file as it was and says why.
+// other failure leaves the old file as it was and says why. The new file's
+// name carries the writer's process id, and the writer locks it while it
+// writes: a write first removes the temporaries that writers of the same
+// target which are gone (killed, say) left beside it.
 //
 // The target itself is never opened: a symbolic link in its place is
 // replaced by the new file, its target stays untouched.
