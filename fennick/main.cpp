@@ -10,6 +10,7 @@
 #include "fennick/services/Debugging.h"
 #include "fennick/services/Deployment.h"
 #include "fennick/services/Mainprogram.h"
+#include "fennick/services/RegistrationStop.h"
 #include "platform/applet/AppletClasses.h"
 #include "platform/crosscheck/CrosscheckClasses.h"
 #include <QApplication>
@@ -45,5 +46,8 @@ int main(int argc, char** argv)
             err << "fennick: " << failure << Qt::endl;
         err << "fennick: the function was not carried out (--trace shows more)" << Qt::endl;
     }
+    if (code == 0 && RegistrationStop::Received() != 0)
+        QTextStream(stderr) << "fennick: " << RegistrationStop::Name(RegistrationStop::Received())
+                            << " came while the files were written: the function was carried out whole" << Qt::endl;
     return code;
 }

@@ -2,6 +2,7 @@
 #include "fennick/services/DataTypes.h"
 #include "fennick/services/Debugging.h"
 #include "fennick/services/Publics.h"
+#include "fennick/services/RegistrationStop.h"
 #include "fennick/services/frmSelectDtm.h"
 #include "platform/applet/FdtFileParser.h"
 #include "platform/automation/AtomicFile.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -316,26 +318,16 @@ void RunCrossCheck(crosscheck::ConsistencyChecker& checker, applet::FdtFileParse
 // A new, empty catalogue in memory.
 void BuildDeviceCatalogue(DocumentPtr& document, xml::XmlNode& deviceTypes);
 
-// Which buses the entries of a catalogue's device types element serve.
-struct BusNeeds {
-    bool any = false;
-    bool hart = false;
-    bool profibus = false;
-};
+// Creates the category manager and gathers the marks and categories of a
+// device type of the bus category in it, unwritten. False, told, on the
+// first failure (a store that cannot be read included).
+bool GatherFdtCategories(std::shared_ptr<crosscheck::CategoryManager>& manager, const QString& busCategory);
 
-BusNeeds NeedsOf(const xml::XmlNode& deviceTypes)
+void CategoriesNotRegistered(const automation::ComError& error)
 {
-    BusNeeds needs;
-    if (!deviceTypes)
-        return needs;
-    for (const xml::XmlNode& entry : deviceTypes.ChildElements()) {
-        needs.any = true;
-        const QString bus = ChildElement(ChildElement(entry, kElementBusCategories), kElementBusCategory)
-                                .Attribute(QStringLiteral("busCategory"));
-        needs.hart = needs.hart || bus == kBusCategoryHart;
-        needs.profibus = needs.profibus || bus == kBusCategoryProfibusDpv1;
-    }
-    return needs;
+    Debugging::TraceRuntimeError(error);
+    Debugging::TraceError(QStringLiteral("DTM_Register_Category"));
+    FailureList() << QStringLiteral("The component categories could not be registered: ") + error.description();
 }
 
 // Withdraws one category mark of the DTM class; false, told, when the
@@ -354,26 +346,69 @@ bool WithdrawCategory(crosscheck::CategoryManager& manager, CategoryIndex index)
     return false;
 }
 
-// After a registration that failed: the marks it may have added and that no
-// entry of the catalogue as it stays needs are withdrawn again.
-void WithdrawCategoriesOfFailedRegistration(const BusNeeds& kept, const QString& busCategory)
+// The hook the tests stop or kill a run with; empty otherwise.
+std::function<void(WriteStep)>& writeStepHook()
 {
-    std::vector<CategoryIndex> withdrawn;
-    if (busCategory == kBusCategoryHart && !kept.hart)
-        withdrawn.push_back(kCatHart);
-    if (busCategory == kBusCategoryProfibusDpv1 && !kept.profibus)
-        withdrawn.insert(withdrawn.end(), {kCatDpv1, kCatDpv0});
-    if (!kept.any)
-        withdrawn.insert(withdrawn.end(), {kCatDtm, kCatDevice});
-    if (withdrawn.empty())
-        return;
-    std::shared_ptr<crosscheck::CategoryManager> manager;
-    if (auto error = Trapped([&] { manager = CreateCategoryManager(); })) {
-        Debugging::TraceRuntimeError(*error);
-        return;
+    static std::function<void(WriteStep)> hook;
+    return hook;
+}
+
+// Just before the run's first write: false, told, when a stop signal came
+// on the way; nothing was written then.
+bool NotStopped()
+{
+    if (const int signal = RegistrationStop::Received(); signal != 0) {
+        Fault(QStringLiteral("Stopped by %1 before anything was written: the catalogue and the component categories "
+                             "are as they were")
+                  .arg(RegistrationStop::Name(signal)));
+        return false;
     }
-    for (CategoryIndex index : withdrawn)
-        WithdrawCategory(*manager, index);
+    return true;
+}
+
+bool MayBeginWriting()
+{
+    if (writeStepHook())
+        writeStepHook()(WriteStep::BeforeWriting);
+    return NotStopped();
+}
+
+void BetweenTheWrites()
+{
+    if (writeStepHook())
+        writeStepHook()(WriteStep::BetweenWrites);
+}
+
+// The catalogue file as it stands, to put back when the categories that go
+// with a new one cannot be written; nullopt when there is none. False, told,
+// when it cannot be read.
+bool CatalogueBytes(std::optional<QByteArray>& before)
+{
+    before.reset();
+    if (automation::CheckedFile::Missing(CataloguePath()))
+        return true;
+    QByteArray bytes;
+    QString error;
+    if (!automation::CheckedFile::Read(CataloguePath(), automation::CheckedFile::kMaxBytes, bytes, &error)) {
+        Fault(QStringLiteral("Unable to read the device catalogue: ") + error);
+        return false;
+    }
+    before = std::move(bytes);
+    return true;
+}
+
+void PutBackCatalogue(const std::optional<QByteArray>& before)
+{
+    QString error;
+    const bool back = before ? automation::AtomicFile::Write(CataloguePath(), *before, &error)
+                             : (::unlink(QFile::encodeName(CataloguePath()).constData()) == 0 || errno == ENOENT);
+    if (back)
+        return;
+    if (error.isEmpty())
+        error = QString::fromLocal8Bit(std::strerror(errno));
+    Fault(QStringLiteral("The device catalogue %1 could not be put back as it was: %2; it names a device type whose "
+                         "component categories are not registered, which the next registration mends")
+              .arg(CataloguePath(), error));
 }
 
 // While a run changes the catalogue it holds a lock on the catalogue's
@@ -396,7 +431,7 @@ public:
             return;
         }
         while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+            if (errno != EINTR || RegistrationStop::Received() != 0) {
                 unlocked();
                 ::close(m_fd);
                 m_fd = -1;
@@ -543,6 +578,11 @@ bool ParseCommandLine(QString& commandLine, ParsedCommandLine& parsed)
     return result;
 }
 
+void SetWriteStepHook(std::function<void(WriteStep)> hook)
+{
+    writeStepHook() = std::move(hook);
+}
+
 QStringList Failures()
 {
     return FailureList();
@@ -600,7 +640,10 @@ bool CarryOutCommandLine(const QString& commandLine)
 bool ProcessCommandLine(const QString& commandLine)
 {
     ClearFailures();
+    const RegistrationStop stop;
     const CatalogueLock lock;
+    if (!NotStopped())
+        return false;
     bool done = false;
     // No error on the way ends the program: it is the failure of the function.
     if (const auto error = Trapped([&] { done = CarryOutCommandLine(commandLine); })) {
@@ -833,7 +876,6 @@ bool RegisterDtm(const DeviceInfo& device, const QString& classification, const 
         Fault(QStringLiteral("Device catalogue corrupt: ") + CataloguePath() + QStringLiteral(": ") + problem);
         return false;
     }
-    const BusNeeds kept = NeedsOf(deviceTypes);
 
     xml::XmlNode entry = document->CreateElement(kElementDeviceType);
     SetAttributes(entry, {{kAttrManufacturerId, device.manufacturerId},
@@ -895,10 +937,12 @@ bool RegisterDtm(const DeviceInfo& device, const QString& classification, const 
         return false;
     }
 
-    // The catalogue is checked by reading its text back. It is written last,
-    // once the categories are registered, and a failure of either withdraws
-    // what the run added: the frame never finds a device type whose
-    // registration failed.
+    // The catalogue is checked by reading its text back before anything is
+    // written. The category marks are gathered in memory and written in one
+    // go after the catalogue: a run that ends between the two writes leaves
+    // an entry without its marks, which no one finds a DTM by and the next
+    // registration completes, never a mark without its entry. Categories
+    // that cannot be written put the old catalogue back.
     DocumentPtr check;
     XMLHelper::CreateXmlParser(check);
     if (!check)
@@ -909,17 +953,29 @@ bool RegisterDtm(const DeviceInfo& device, const QString& classification, const 
         FailureList() << QStringLiteral("The new device catalogue does not fit its schema: ") + check->ParseError().reason;
         return false;
     }
-    if (RegisterFdtCategories(device.busCategory) && SaveCatalogue(*document))
-        return true;
-    WithdrawCategoriesOfFailedRegistration(kept, device.busCategory);
-    return false;
+    std::shared_ptr<crosscheck::CategoryManager> manager;
+    if (!GatherFdtCategories(manager, device.busCategory) || !MayBeginWriting())
+        return false;
+    std::optional<QByteArray> before;
+    if (!CatalogueBytes(before) || !SaveCatalogue(*document))
+        return false;
+    BetweenTheWrites();
+    if (const auto error = Trapped([&] { manager->CommitChanges(); })) {
+        CategoriesNotRegistered(*error);
+        PutBackCatalogue(before);
+        return false;
+    }
+    return true;
 }
 
-bool RegisterFdtCategories(const QString& busCategory)
+namespace {
+
+bool GatherFdtCategories(std::shared_ptr<crosscheck::CategoryManager>& manager, const QString& busCategory)
 {
     const auto error = Trapped([&] {
         Progress(QStringLiteral("Registering FDt Categories...."));
-        const auto manager = CreateCategoryManager();
+        manager = CreateCategoryManager();
+        manager->BeginChanges();
         const auto mark = [&](CategoryIndex index, const QString& line) {
             manager->RegisterImplementedCategory(kDtmProgId, Publics::EncloseInBraces(CategoryId(index)));
             Progress(line);
@@ -943,9 +999,21 @@ bool RegisterFdtCategories(const QString& busCategory)
     });
     if (!error)
         return true;
-    Debugging::TraceRuntimeError(*error);
-    Debugging::TraceError(QStringLiteral("DTM_Register_Category"));
-    FailureList() << QStringLiteral("The component categories could not be registered: ") + error->description();
+    CategoriesNotRegistered(*error);
+    return false;
+}
+
+} // namespace
+
+bool RegisterFdtCategories(const QString& busCategory)
+{
+    std::shared_ptr<crosscheck::CategoryManager> manager;
+    if (!GatherFdtCategories(manager, busCategory))
+        return false;
+    const auto error = Trapped([&] { manager->CommitChanges(); });
+    if (!error)
+        return true;
+    CategoriesNotRegistered(*error);
     return false;
 }
 
@@ -965,9 +1033,8 @@ bool UnregisterDtm(const QString& fdtPath)
 
     bool hartRemains = false;
     bool profibusRemains = false;
-    bool catalogueDone = true;
     if (deviceTypes) {
-        const xml::XmlNodeList entries = deviceTypes ? deviceTypes.ChildElements() : xml::XmlNodeList();
+        const xml::XmlNodeList entries = deviceTypes.ChildElements();
         for (qsizetype i = entries.size() - 1; i >= 0; --i) {
             const xml::XmlNode entry = entries[i];
             const xml::XmlNode files = ChildElement(entry, kElementDdFiles);
@@ -987,30 +1054,22 @@ bool UnregisterDtm(const QString& fdtPath)
             if (remove)
                 deviceTypes.RemoveChild(entry);
         }
-        if (hartRemains || profibusRemains) {
-            catalogueDone = SaveCatalogue(*document);
-        } else {
-            QFile catalogue(CataloguePath());
-            if (!catalogue.remove()) {
-                Fault(QStringLiteral("Unable to delete the device catalogue: ")
-                                      + catalogue.errorString());
-                catalogueDone = false;
-            }
-        }
-    }
-    if (!catalogueDone) {
-        // The file on disk still names the device types; so do the categories.
-        Debugging::TraceError(QStringLiteral("The component categories are kept"));
-        return false;
     }
 
+    // The marks are withdrawn first, in one write, and the catalogue is
+    // written after them: a run that ends between the two leaves entries
+    // without their marks, which no one finds a DTM by and the next
+    // unregistration removes, never a mark without its entry.
     std::shared_ptr<crosscheck::CategoryManager> manager;
-    if (auto error = Trapped([&] { manager = CreateCategoryManager(); })) {
+    if (auto error = Trapped([&] {
+            manager = CreateCategoryManager();
+            manager->BeginChanges();
+        })) {
         Debugging::TraceRuntimeError(*error);
-        Fault(QStringLiteral("Unable to to load Category manager"));
+        Fault(manager ? QStringLiteral("The component categories could not be read: ") + error->description()
+                      : QStringLiteral("Unable to to load Category manager"));
         return false;
     }
-
     bool allWithdrawn = true;
     const auto withdraw = [&](CategoryIndex index, const QString& line) {
         if (!WithdrawCategory(*manager, index))
@@ -1029,8 +1088,30 @@ bool UnregisterDtm(const QString& fdtPath)
         withdraw(kCatDevice, QStringLiteral(".....CATID_FDT_DEVICE"));
         withdraw(kCatPresentation, QStringLiteral(".....CATID_FDT_PRESENTATION"));
     }
+    if (!allWithdrawn || !MayBeginWriting())
+        return false;
+    if (auto error = Trapped([&] { manager->CommitChanges(); })) {
+        Debugging::TraceRuntimeError(*error);
+        Fault(QStringLiteral("The component categories could not be withdrawn: %1; the catalogue is kept")
+                  .arg(error->description()));
+        return false;
+    }
     Progress(QStringLiteral("Un-Registering categories Complete....."));
-    return allWithdrawn;
+    BetweenTheWrites();
+
+    if (!deviceTypes)
+        return true;
+    bool catalogueDone = true;
+    if (hartRemains || profibusRemains) {
+        catalogueDone = SaveCatalogue(*document);
+    } else if (::unlink(QFile::encodeName(CataloguePath()).constData()) != 0 && errno != ENOENT) {
+        Fault(QStringLiteral("Unable to delete the device catalogue: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        catalogueDone = false;
+    }
+    if (!catalogueDone)
+        Fault(QStringLiteral("The component categories of the removed device types were withdrawn; the catalogue "
+                             "still names them until the next unregistration removes them"));
+    return catalogueDone;
 }
 
 // ---- What the frame learns ----------------------------------------------------------

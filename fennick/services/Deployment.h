@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Deployment {
@@ -63,6 +64,12 @@ QStringList Failures();
 // starts; a caller that runs the steps on its own clears them itself.
 void ClearFailures();
 
+// The points of a run's writes, for the tests that stop or kill a run there:
+// just before its first write, and between the catalogue and the category
+// store. An empty hook does nothing.
+enum class WriteStep { BeforeWriting, BetweenWrites };
+void SetWriteStepHook(std::function<void(WriteStep)> hook);
+
 // True only when a registration can be attempted. Keys are matched without
 // regard to case; values keep their case (the command line is not changed).
 bool ParseCommandLine(QString& commandLine, ParsedCommandLine& parsed);
@@ -100,22 +107,22 @@ bool CrossCheckFiles(std::shared_ptr<applet::TdxFileParser>& tdxParser, const QS
 // otherwise (defaults stand in for the missing keys).
 int16_t ReadDeviceInfo(applet::TdxFileParser& tdxParser, DeviceInfo& info);
 
-// Enters (or replaces) the device type's entry in the catalogue, registers
-// the component categories and then writes the validated catalogue. True when
-// both were done; otherwise the catalogue stays as it was and the category
-// marks the run added are withdrawn.
+// Enters (or replaces) the device type's entry in the catalogue, gathers the
+// component categories, then writes the validated catalogue and the category
+// store, each once. True when both were done; otherwise neither changed.
 bool RegisterDtm(const DeviceInfo& device, const QString& classification, const QString& date,
                  const QString& tdxPath, const QString& fdtPath, const QString& gsdPath);
 
 // Marks the DTM class with the categories of a device type of the bus
-// category (no braces) and creates the categories. False, traced, on the
-// first failure; the remaining steps are skipped.
+// category (no braces) and creates the categories, in one write of the
+// category store. False, traced, on the first failure; nothing is written.
 bool RegisterFdtCategories(const QString& busCategory);
 
 // Removes the entries of the FDT file (exact path; may be empty) and every
-// entry whose files are gone, writes or deletes the catalogue, and withdraws
-// the categories no remaining entry needs. A catalogue that exists but cannot
-// be used is kept with every category. True when all of it was done.
+// entry whose files are gone: withdraws the categories no remaining entry
+// needs, then writes or deletes the catalogue. A catalogue that exists but
+// cannot be used, or a category store that cannot be read, is kept with
+// everything. True when all of it was done.
 bool UnregisterDtm(const QString& fdtPath);
 
 // Opens the catalogue. deviceTypes is null when there is no usable catalogue

@@ -35,6 +35,9 @@ constexpr const char* kSchemaFiles[] = {
 
 const QString kNamespacePrefix = QStringLiteral("x-schema:");
 const QString kDeclarationData = QStringLiteral("version='1.0' encoding='UTF-8'");
+// The largest FDT document read from a text: a dataset as large as a stored
+// instance may hold.
+constexpr qsizetype kMaxDocumentBytes = 16 * 1024 * 1024;
 const QString kDebugFolder = QStringLiteral("TESTxml");
 
 // The process-wide schema cache; documents keep the one they were given.
@@ -135,6 +138,9 @@ bool LoadXmlString(const QString& xmlText, DocumentPtr& document)
     if (!document)
         return false;
     document->SetSchemas(Cache());
+    // An FDT document has no document type: one that declares it (internal
+    // entities, say) is refused, never expanded into the dataset.
+    document->SetRefuseDocumentType(kMaxDocumentBytes);
     if (document->LoadXml(xmlText))
         return true;
     Debugging::TraceXmlParseError(QString(), document->ParseError());

@@ -26,7 +26,8 @@ void AppendFdtRoot(DocumentPtr& document, xml::XmlNode& root);
 void SetNamespace(xml::XmlNode element, const QString& prefix, const QString& namespaceText);
 // Parses the text into a new document validated against the schema cache.
 // False (traced, the empty document stays in the argument) when it does not
-// parse or does not fit its schema, or when no parser can be created.
+// parse or does not fit its schema, or when no parser can be created; a text
+// that declares a document type is refused.
 bool LoadXmlString(const QString& xmlText, DocumentPtr& document);
 // The attribute's text; a missing one gives the empty text and a trace.
 QString GetAttribute(const xml::XmlNode& element, const QString& attributeName);

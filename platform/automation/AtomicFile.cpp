@@ -97,14 +97,15 @@ bool Runs(pid_t pid)
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-// Removes the temporaries of the target whose writers ended without removing
-// them (killed, or the machine went down): the process named in the name is
-// gone and nobody holds the lock a writer keeps on its temporary, which also
-// tells a writer on another machine or in another process namespace from a
-// dead one. Anything else, a live writer's temporary or whatever else bears
-// such a name, stays. Leftovers are removed as far as the folder lets us;
-// one that cannot be removed only keeps taking its place.
-void RemoveStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
+// Calls stale(folder's descriptor, name) for each temporary of the target
+// whose writer ended without removing it (killed, or the machine went down):
+// the process named in the name is gone and nobody holds the lock a writer
+// keeps on its temporary, which also tells a writer on another machine or
+// in another process namespace from a dead one. Anything else, a live
+// writer's temporary or whatever else bears such a name, is passed over.
+// The lock is held while stale runs.
+template <class F>
+void ForEachStaleTemporary(const QByteArray& folder, const QByteArray& prefix, F&& stale)
 {
     DIR* listing = ::opendir(folder.constData());
     if (listing == nullptr)
@@ -125,13 +126,30 @@ void RemoveStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
         struct stat opened {};
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev
             && opened.st_ino == named.st_ino)
-            ::unlinkat(at, entry->d_name, 0);
+            stale(at, entry->d_name);
         ::close(fd);
     }
     ::closedir(listing);
 }
 
+// Leftovers are removed as far as the folder lets us; one that cannot be
+// removed only keeps taking its place.
+void RemoveStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
+{
+    ForEachStaleTemporary(folder, prefix, [](int at, const char* name) { ::unlinkat(at, name, 0); });
+}
+
 } // namespace
+
+QStringList AtomicFile::Leftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    QStringList names;
+    ForEachStaleTemporary(QFile::encodeName(info.absolutePath()), TemporaryPrefix(info.fileName()),
+                          [&](int, const char* name) { names << QFile::decodeName(name); });
+    names.sort();
+    return names;
+}
 
 bool AtomicFile::Write(const QString& path, const QByteArray& bytes, QString* error)
 {

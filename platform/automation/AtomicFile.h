@@ -13,6 +13,7 @@
 // replaced by the new file, its target stays untouched.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace automation {
 
@@ -21,6 +22,9 @@ public:
     // False with the reason in error (naming the file and the system's
     // words) when the file could not be replaced; the old file stays.
     static bool Write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // The names of the temporaries beside the file at path that writers
+    // which are gone left (the next Write removes them), sorted.
+    static QStringList Leftovers(const QString& path);
 };
 
 } // namespace automation

@@ -38,6 +38,8 @@ QString CategoryRegistry::checkedId(const QString& id, const char* what) const
 
 CategoryRegistry::Entries CategoryRegistry::load() const
 {
+    if (m_pending)
+        return *m_pending;
     Entries entries;
     QString error;
     if (!IniFile::Read(m_filePath, entries, &error))
@@ -45,7 +47,15 @@ CategoryRegistry::Entries CategoryRegistry::load() const
     return entries;
 }
 
-void CategoryRegistry::store(const Entries& entries) const
+void CategoryRegistry::store(const Entries& entries)
+{
+    if (m_pending)
+        *m_pending = entries;
+    else
+        write(entries);
+}
+
+void CategoryRegistry::write(const Entries& entries) const
 {
     QString error;
     if (!IniFile::Write(m_filePath, entries, &error))
@@ -92,6 +102,28 @@ void CategoryRegistry::UnRegisterClassImplCategory(const QString& classId, const
     else
         entries.insert(key, cats);
     store(entries);
+}
+
+void CategoryRegistry::BeginChanges()
+{
+    m_pending.reset();
+    m_pending = load();
+    m_before = *m_pending;
+}
+
+void CategoryRegistry::CommitChanges()
+{
+    if (!m_pending)
+        return;
+    const Entries entries = std::move(*m_pending);
+    m_pending.reset();
+    if (entries != m_before) // as it was: the store is not written
+        write(entries);
+}
+
+void CategoryRegistry::DiscardChanges()
+{
+    m_pending.reset();
 }
 
 QString CategoryRegistry::CategoryDescription(const QString& categoryId) const

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace automation {
 
@@ -19,6 +20,16 @@ public:
     void RegisterClassImplCategory(const QString& classId, const QString& categoryId);
     void UnRegisterClassImplCategory(const QString& classId, const QString& categoryId);
 
+    // Between BeginChanges and CommitChanges the operations above change the
+    // store in memory only, and CommitChanges writes all of them at once: a
+    // run that changes several marks leaves the old store or the new one,
+    // never a part of its changes. BeginChanges reads the store (raising
+    // ComError when it cannot); CommitChanges raises ComError when the store
+    // cannot be written, the old one staying; DiscardChanges forgets them.
+    void BeginChanges();
+    void CommitChanges();
+    void DiscardChanges();
+
     QString CategoryDescription(const QString& categoryId) const;
     QStringList CategoriesOfClass(const QString& classId) const;
     QString FilePath() const { return m_filePath; }
@@ -31,10 +42,14 @@ private:
     using Entries = QMap<QString, QVariant>;
     Entries load() const;
     // Replaces the store as a whole (AtomicFile): a store that cannot be
-    // written keeps its old content and raises ComError.
-    void store(const Entries& entries) const;
+    // written keeps its old content and raises ComError. While changes are
+    // gathered, they replace the gathered ones instead.
+    void store(const Entries& entries);
+    void write(const Entries& entries) const;
 
     QString m_filePath;
+    std::optional<Entries> m_pending;
+    Entries m_before; // the store as BeginChanges read it
 };
 
 } // namespace automation

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace automation::IniFile {
@@ -45,6 +46,33 @@ QString IniKey(const QString& key)
     return escaped;
 }
 
+// Why the bytes are no settings file (empty when they are one): UTF-8
+// text of [group] lines, key=value lines, comments and blank lines. The
+// INI reader itself takes anything, and would turn binary garbage into
+// keys that a later write stores for good.
+QString NoSettingsText(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("it is not UTF-8 text");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        for (const QChar c : line)
+            if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+                return QStringLiteral("line %1 holds the control character 0x%2")
+                    .arg(i + 1)
+                    .arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        const bool group = line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+        const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
+        const bool value = line.indexOf(QLatin1Char('=')) > 0;
+        if (!line.isEmpty() && !group && !comment && !value)
+            return QStringLiteral("line %1 is neither a [group], a key=value nor a comment").arg(i + 1);
+    }
+    return QString();
+}
+
 } // namespace
 
 bool Read(const QString& path, Entries& entries, QString* error)
@@ -52,8 +80,14 @@ bool Read(const QString& path, Entries& entries, QString* error)
     entries.clear();
     if (CheckedFile::Missing(path))
         return true;
-    if (!CheckedFile::Check(path, kMaxBytes, error))
+    QByteArray bytes;
+    if (!CheckedFile::Read(path, kMaxBytes, bytes, error))
         return false;
+    if (const QString why = NoSettingsText(bytes); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1 is no settings file: %2; it is left as it is").arg(path, why);
+        return false;
+    }
     const QSettings settings(path, QSettings::IniFormat);
     for (const QString& key : settings.allKeys())
         entries.insert(key, settings.value(key));

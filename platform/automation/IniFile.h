@@ -20,7 +20,8 @@ constexpr qint64 kMaxBytes = 1024 * 1024;
 
 // The values of the file at path: none (true) when nothing is there. False,
 // with the reason naming the file, when it is no regular file or too large;
-// nothing of it is read then.
+// nothing of it is read then; and when it is no settings text (binary
+// garbage, a line that is neither a group, a value nor a comment).
 bool Read(const QString& path, Entries& entries, QString* error = nullptr);
 
 // Replaces the file at path with entries (its folder made when missing).

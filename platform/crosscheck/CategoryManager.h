@@ -18,6 +18,11 @@ public:
     virtual void RegisterImplementedCategory(const QString& progId, const QString& categoryId) = 0;
     virtual void UnregisterImplementedCategory(const QString& progId, const QString& categoryId) = 0;
     virtual void RegisterCategory(const QString& description, const QString& categoryId) = 0;
+    // Between BeginChanges and CommitChanges the operations are gathered and
+    // written in one go, all or none. A manager whose every operation is
+    // whole of itself needs neither.
+    virtual void BeginChanges() {}
+    virtual void CommitChanges() {}
 };
 
 } // namespace crosscheck

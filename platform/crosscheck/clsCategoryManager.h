@@ -16,6 +16,8 @@ public:
     void RegisterImplementedCategory(const QString& progId, const QString& categoryId) override;
     void UnregisterImplementedCategory(const QString& progId, const QString& categoryId) override;
     void RegisterCategory(const QString& description, const QString& categoryId) override;
+    void BeginChanges() override { m_store.BeginChanges(); }
+    void CommitChanges() override { m_store.CommitChanges(); }
 
     const automation::CategoryRegistry& Store() const { return m_store; }
 

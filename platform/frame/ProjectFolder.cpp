@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace frame {
 
@@ -25,6 +28,63 @@ bool IsTagCharacter(QChar c)
         || c == QLatin1Char('{') || c == QLatin1Char('}');
 }
 
+QString SystemText(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// Why a folder cannot be made in parent, in words, by the system's error.
+struct MkdirReason {
+    int number;
+    const char* text; // %1: the parent folder
+};
+constexpr MkdirReason kMkdirReasons[] = {
+    {EROFS, "the file system of %1 is mounted read-only"},
+    {EACCES, "the folder %1 does not let this user create anything in it"},
+    {EPERM, "the folder %1 does not let this user create anything in it"},
+    {ENOSPC, "the file system of %1 is full"},
+    {EDQUOT, "the disk quota on %1 is used up"},
+};
+
+QString MkdirProblem(int number, const QString& parent)
+{
+    for (const MkdirReason& reason : kMkdirReasons)
+        if (reason.number == number)
+            return QString::fromLatin1(reason.text).arg(QDir::toNativeSeparators(parent));
+    return SystemText(number);
+}
+
+// Makes the folder and those above it that are missing; empty, or why not,
+// naming the part of the path that stands in the way.
+QString MakeFolders(const QString& path)
+{
+    const QString absolute = QDir(path).absolutePath();
+    QString current;
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString parent = current.isEmpty() ? QStringLiteral("/") : current;
+        current += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(current);
+        const QString shown = QDir::toNativeSeparators(current);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode))
+                return QStringLiteral("%1 is no folder").arg(shown);
+            continue;
+        }
+        const int number = errno;
+        if (number == ELOOP)
+            return QStringLiteral("%1 is a link that leads round in a loop").arg(shown);
+        if (number != ENOENT)
+            return QStringLiteral("%1 cannot be looked at: %2").arg(shown, SystemText(number));
+        if (::lstat(name.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            return QStringLiteral("%1 is a link that leads nowhere (to %2)")
+                .arg(shown, QDir::toNativeSeparators(QFile::symLinkTarget(current)));
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+            return MkdirProblem(errno, parent);
+    }
+    return QString();
+}
+
 } // namespace
 
 ProjectFolder::ProjectFolder(QString path) : m_path(QDir::cleanPath(std::move(path))) {}
@@ -35,9 +95,10 @@ bool ProjectFolder::Ensure(QString* error) const
         SetError(error, QStringLiteral("No project folder given"));
         return false;
     }
-    if (QDir().mkpath(m_path))
+    const QString problem = MakeFolders(m_path);
+    if (problem.isEmpty())
         return true;
-    SetError(error, QStringLiteral("Cannot create the project folder %1").arg(m_path));
+    SetError(error, QStringLiteral("Cannot create the project folder %1: %2").arg(m_path, problem));
     return false;
 }
 
@@ -67,6 +128,11 @@ QString ProjectFolder::InstanceFile(const QString& systemTag) const
 bool ProjectFolder::HasInstance(const QString& systemTag) const
 {
     return IsValidSystemTag(systemTag) && QFileInfo(InstanceFile(systemTag)).isFile();
+}
+
+QStringList ProjectFolder::Leftovers(const QString& systemTag) const
+{
+    return IsValidSystemTag(systemTag) ? automation::AtomicFile::Leftovers(InstanceFile(systemTag)) : QStringList();
 }
 
 bool ProjectFolder::CheckInstanceFile(const QString& systemTag, QString* error) const

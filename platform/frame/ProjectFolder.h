@@ -15,7 +15,9 @@ public:
     explicit ProjectFolder(QString path);
 
     QString Path() const { return m_path; }
-    // Creates the folder when it is missing.
+    // Creates the folder when it is missing; false with the reason (a
+    // read-only file system, a folder that takes nothing, a link that leads
+    // nowhere or round in a loop, a file in the way) when it cannot.
     bool Ensure(QString* error = nullptr) const;
 
     // A system tag names files, so only 1 to 64 letters, digits and "_-.{}"
@@ -34,6 +36,9 @@ public:
     bool StoreInstance(const QString& systemTag, const automation::PropertyBag& bag, QString* error = nullptr) const;
     bool LoadInstance(const QString& systemTag, automation::PropertyBag& bag, QString* error = nullptr) const;
     bool RemoveInstance(const QString& systemTag, QString* error = nullptr) const;
+    // The unfinished files that a store of the instance left when it was
+    // ended midway (killed), sorted; the next store removes them.
+    QStringList Leftovers(const QString& systemTag) const;
     // The system tags of the stored instances, sorted.
     QStringList Instances() const;
 

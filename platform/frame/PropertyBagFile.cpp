@@ -371,11 +371,13 @@ void FromBytes(const QByteArray& bytes, automation::PropertyBag& bag)
     xml::XmlDocument document;
     document.SetPreserveWhiteSpace(true);
     document.SetValidateOnParse(false);
+    // A stored bag has no document type: entities could bring in other files
+    // or blow a small file up. Without them it is read whole, as large as a
+    // bag may be written.
+    document.SetRefuseDocumentType(kMaxFileSize);
     if (!document.LoadUtf8(bytes))
         Refuse(QStringLiteral("The data is not a stored property bag: ") + AtLine(document.ParseError().line)
                + document.ParseError().reason.trimmed());
-    // A stored bag has no document type: entities could bring in other files
-    // or blow a small file up.
     if (document.Raw()->intSubset != nullptr || document.Raw()->extSubset != nullptr)
         Refuse(QStringLiteral("The data is not a stored property bag: it declares a document type (entities)"));
     const xml::XmlNode root = document.DocumentElement();

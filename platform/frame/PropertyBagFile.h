@@ -26,8 +26,10 @@ namespace frame::PropertyBagFile {
 
 inline const QString kNamespace = QStringLiteral("urn:trivex:property-bag:1");
 
-// Limits of a file; the schema holds the same lengths.
-constexpr qsizetype kMaxFileSize = 16 * 1024 * 1024;
+// Limits of a file; the schema holds the same lengths. A file takes a text
+// of kMaxTextLength characters of any kind (up to five bytes each, "&amp;"
+// or "&#13;") beside bytes of kMaxBytesLength (in base64).
+constexpr qsizetype kMaxFileSize = 32 * 1024 * 1024;
 constexpr qsizetype kMaxNameLength = 256;
 constexpr qsizetype kMaxTextLength = 4 * 1024 * 1024; // characters
 constexpr qsizetype kMaxBytesLength = 3 * 1024 * 1024;

@@ -27,7 +27,8 @@ QString ErrorText(const automation::ComError& error)
 }
 
 // Why the DTM may have refused a stored instance, as far as the frame can
-// tell from the bag: its parameter document is missing, empty or not XML.
+// tell from the bag: its parameter document is missing, empty, not XML or
+// declares a document type.
 // Empty when the document is well-formed.
 QString StoredParametersProblem(const automation::PropertyBag& bag)
 {
@@ -39,7 +40,10 @@ QString StoredParametersProblem(const automation::PropertyBag& bag)
         return QStringLiteral("the stored instance's %1 is empty").arg(key);
     QXmlStreamReader reader(text);
     while (!reader.atEnd())
-        reader.readNext();
+        if (reader.readNext() == QXmlStreamReader::DTD)
+            return QStringLiteral("the stored instance's %1 declares a document type (<!DOCTYPE ...>), which a "
+                                  "dataset does not have: its entities are not read")
+                .arg(key);
     if (reader.hasError())
         return QStringLiteral("the stored instance's %1 is not a whole XML document (line %2, column %3: %4)")
             .arg(key)

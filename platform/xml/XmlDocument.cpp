@@ -38,6 +38,20 @@ bool HasDeclaration(const QByteArray& bytes)
     return next == ' ' || next == '\t' || next == '\r' || next == '\n';
 }
 
+const QString kDocumentTypeRefused =
+    QStringLiteral("The text declares a document type (<!DOCTYPE ...>), which this kind of document does not have: "
+                   "its entities are not read");
+
+// Met at the document type declaration of a text whose kind has none: the
+// parse stops there, nothing of the declaration read.
+void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    *static_cast<bool*>(parser->_private) = true;
+    parser->wellFormed = 0;
+    xmlStopParser(parser);
+}
+
 } // namespace
 
 // Fills the source line and the character offset of an error from the text.
@@ -129,20 +143,28 @@ bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char*
                         const QString& sourceText)
 {
     m_parseError = XmlParseError();
-    if (bytes.size() > std::numeric_limits<int>::max()) {
+    const qsizetype limit = m_refuseDocumentTypeBeyond > 0 ? m_refuseDocumentTypeBeyond : std::numeric_limits<int>::max();
+    if (bytes.size() > limit) {
         Clear();
         m_parseError.errorCode = XML_ERR_INTERNAL_ERROR;
-        m_parseError.reason = QStringLiteral("The document is too large");
+        m_parseError.reason = QStringLiteral("The document takes %1 bytes, more than the %2 it may take")
+                                  .arg(bytes.size())
+                                  .arg(limit);
         return false;
     }
     xmlDocPtr doc = nullptr;
     bool ok = false;
+    bool documentType = false;
     XmlErrorCollector errors;
     {
         xmlParserCtxtPtr context = xmlNewParserCtxt();
         if (context != nullptr) {
-            const int options = XML_PARSE_NONET | XML_PARSE_NODICT
-                              | (m_preserveWhiteSpace ? 0 : XML_PARSE_NOBLANKS);
+            int options = XML_PARSE_NONET | XML_PARSE_NODICT | (m_preserveWhiteSpace ? 0 : XML_PARSE_NOBLANKS);
+            if (m_refuseDocumentTypeBeyond > 0) {
+                context->_private = &documentType;
+                context->sax->internalSubset = RefuseDocumentType;
+                options |= XML_PARSE_HUGE;
+            }
             const QByteArray urlBytes = url.toUtf8();
             doc = xmlCtxtReadMemory(context, bytes.constData(), static_cast<int>(bytes.size()),
                                     url.isEmpty() ? nullptr : urlBytes.constData(), encoding, options);
@@ -155,7 +177,10 @@ bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char*
         if (doc != nullptr)
             xmlFreeDoc(doc);
         Clear();
-        if (const auto& first = errors.First()) {
+        if (documentType) {
+            m_parseError.errorCode = XML_ERR_USER_STOP;
+            m_parseError.reason = kDocumentTypeRefused;
+        } else if (const auto& first = errors.First()) {
             m_parseError.errorCode = first->code != 0 ? first->code : XML_ERR_INTERNAL_ERROR;
             m_parseError.reason = first->message;
             m_parseError.line = first->line;

@@ -33,6 +33,13 @@ public:
     // Validate); none means nothing is validated.
     void SetSchemas(std::shared_ptr<const SchemaCache> schemas) { m_schemas = std::move(schemas); }
     const std::shared_ptr<const SchemaCache>& Schemas() const { return m_schemas; }
+    // For a document of a kind that has no document type: a text that
+    // declares one (and with it entities) is refused as soon as the parser
+    // meets the declaration, before anything of it is read. Without entities
+    // nothing can blow a text up, so such a text is read whole up to
+    // maxBytes (its caller's own bound), past the parser's own limits of
+    // 10,000,000 bytes for a text and for a node; a longer one is refused.
+    void SetRefuseDocumentType(qsizetype maxBytes) { m_refuseDocumentTypeBeyond = maxBytes; }
 
     // Replaces the content by the parsed text. The text is taken as it is
     // (any encoding named in its declaration is ignored). On failure the
@@ -103,6 +110,7 @@ private:
     QString m_declaration; // data of the XML declaration, empty: none
     bool m_validateOnParse = true;
     bool m_preserveWhiteSpace = false;
+    qsizetype m_refuseDocumentTypeBeyond = 0; // 0: a document type is read
 };
 
 } // namespace xml

@@ -109,6 +109,37 @@ QString DtmCause(const QString& marker)
     return QString();
 }
 
+// The DTM's own words on why it refused, from its error lines since they
+// were last cleared: the lines of its reports that only locate a fault or
+// number it are left out, the labels of those that say what it is too.
+QString DtmCauses()
+{
+    static const QStringList kLocatingOnly{
+        QStringLiteral("Parser error!"), QStringLiteral("Invalid XML file :"), QStringLiteral("Source text  :"),
+        QStringLiteral("Error code   :"), QStringLiteral("Line number  :"), QStringLiteral("File position:"),
+        QStringLiteral("Text part:"),    QStringLiteral("Runtime error"),     QStringLiteral("Number......:"),
+        QStringLiteral("ErrSource...:"),
+    };
+    static const QStringList kLabels{QStringLiteral("Reason       : "), QStringLiteral("Description.:")};
+    static const QString kMessage = QStringLiteral("#M: ");
+    QStringList causes;
+    for (const QString& line : DtmErrorLines()) {
+        QString text = line.mid(line.indexOf(kMessage) + kMessage.size());
+        if (text.startsWith(QLatin1Char('[')))
+            text = text.mid(text.indexOf(QLatin1Char(']')) + 1);
+        if (std::any_of(kLocatingOnly.cbegin(), kLocatingOnly.cend(),
+                        [&](const QString& prefix) { return text.startsWith(prefix); }))
+            continue;
+        for (const QString& label : kLabels)
+            if (text.startsWith(label))
+                text = text.mid(label.size());
+        text = text.trimmed();
+        if (!text.isEmpty() && !causes.contains(text))
+            causes << text;
+    }
+    return causes.join(QStringLiteral("; "));
+}
+
 int Fail(const QString& text, int code = kExitFailed)
 {
     out().flush();
@@ -469,14 +500,30 @@ public:
         QString irregular;
         if (!m_frame.Project().CheckInstanceFile(m_options.tag, &irregular))
             return Refuse(irregular);
-        if (!m_frame.Project().HasInstance(m_options.tag))
+        if (!m_frame.Project().HasInstance(m_options.tag)) {
+            const QStringList leftovers = m_frame.Project().Leftovers(m_options.tag);
+            if (!leftovers.isEmpty())
+                return Refuse(QStringLiteral("%1 %2 no instance %3: %4 is the unfinished file of a store of %3 that "
+                                             "was ended midway, such as an interrupted new (trivex-frame new %1 "
+                                             "--tag %3 removes it and creates the instance)")
+                                  .arg(m_options.project,
+                                       m_frame.Project().Instances().isEmpty() ? QStringLiteral("is not a project: it holds")
+                                                                               : QStringLiteral("holds"),
+                                       m_options.tag, leftovers.join(QStringLiteral(", "))));
             return Refuse(QStringLiteral("the project %1 holds no instance %2 (create it with: trivex-frame new %1 "
                                          "--tag %2 [--device-type ID])")
                               .arg(m_options.project, m_options.tag));
+        }
         if (!Hold() || !Create())
             return false;
-        if (!m_frame.LoadInstance(m_options.tag))
-            return Refuse(WithCatalogue(Why()));
+        // Only this load's causes count.
+        DtmErrorLines().clear();
+        if (!m_frame.LoadInstance(m_options.tag)) {
+            // The DTM that refused says why in its error lines alone.
+            const QString causes = DtmCauses();
+            const bool told = causes.isEmpty() || !Why().endsWith(QStringLiteral("refused its environment"));
+            return Refuse(WithCatalogue(told ? Why() : Why() + QStringLiteral(": ") + causes));
+        }
         return Configure();
     }
     bool Configure() { return m_frame.Configure(m_options.tag, m_options.userLevel); }

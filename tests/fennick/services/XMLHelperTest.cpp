@@ -165,6 +165,12 @@ TEST_F(XMLHelperTest, LoadFailuresAreTracedAsParserErrors)
     EXPECT_TRUE(trace.contains("Line number  : 2"));
     ASSERT_TRUE(XMLHelper::LoadXmlString(call.arg("13"), doc));
     EXPECT_EQ(doc->SelectSingleNode("//FDT/FDTFunctionCall").Attribute("func:functionId"), "13");
+
+    // A document type is refused before its entities are read.
+    trace.clear();
+    EXPECT_FALSE(XMLHelper::LoadXmlString("<!DOCTYPE FDT [<!ENTITY e 'expanded'>]><FDT>&e;</FDT>", doc));
+    EXPECT_TRUE(doc->IsEmpty());
+    EXPECT_TRUE(trace.contains("declares a document type")) << trace.messages().join('\n').toStdString();
 }
 
 TEST_F(XMLHelperTest, DocumentsTheSystemBuildsAndAcceptsFitTheSchemas)

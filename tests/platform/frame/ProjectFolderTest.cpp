@@ -1,5 +1,6 @@
 // The project folder: stored property bags, atomic replacement, refused input.
 #include "platform/frame/ProjectFolder.h"
+#include "tests/common/SmallTmpfs.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -88,6 +89,56 @@ TEST_F(ProjectFolderTest, FailedStoreLeavesTheOldInstance)
     automation::PropertyBag bag;
     ASSERT_TRUE(project.LoadInstance(QStringLiteral("A"), bag));
     EXPECT_EQ(bag.Read(QStringLiteral("DTM_PARAMETERS")).toString(), QStringLiteral("<old/>"));
+}
+
+TEST_F(ProjectFolderTest, AFolderThatCannotBeMadeIsRefusedWithTheCause)
+{
+    const QString base = dir.path();
+    ASSERT_TRUE(QFile::link(base + "/nowhere", base + "/dangling"));
+    ASSERT_TRUE(QFile::link(base + "/loop", base + "/loop"));
+    QFile file(base + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QString project;
+        QString cause;
+    };
+    std::vector<Case> cases{
+        {base + "/dangling/p", base + "/dangling is a link that leads nowhere (to " + base + "/nowhere)"},
+        {base + "/loop/p", base + "/loop is a link that leads round in a loop"},
+        {base + "/file/p", base + "/file is no folder"},
+    };
+    SmallTmpfs disk(base + "/disk", 64);
+    if (disk.Mounted()) {
+        ASSERT_TRUE(disk.SetReadOnly(true));
+        cases.push_back({base + "/disk/p", "the file system of " + base + "/disk is mounted read-only"});
+    }
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(ProjectFolder(c.project).Ensure(&error));
+        EXPECT_EQ(error, "Cannot create the project folder " + c.project + ": " + c.cause);
+    }
+    ASSERT_TRUE(ProjectFolder(base + "/made/p").Ensure());
+    if (!disk.Mounted())
+        GTEST_SKIP() << "the read-only file system was not tried: " << disk.Why().toStdString();
+}
+
+TEST_F(ProjectFolderTest, TheUnfinishedFileOfAStoreEndedMidwayIsNamedAndTheNextStoreRemovesIt)
+{
+    ASSERT_TRUE(project.Ensure());
+    // A writer that no longer runs (no process has such an id).
+    const QString unfinished = ".DTM_1.dtmbag.999999999.aB3xYz";
+    QFile file(project.Path() + "/" + unfinished);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"");
+    file.close();
+    EXPECT_EQ(project.Leftovers("DTM_1"), QStringList{unfinished});
+    EXPECT_TRUE(project.Leftovers("DTM_2").isEmpty());
+    EXPECT_TRUE(project.Instances().isEmpty());
+
+    ASSERT_TRUE(project.StoreInstance("DTM_1", Bag("<a/>")));
+    EXPECT_TRUE(project.Leftovers("DTM_1").isEmpty());
+    EXPECT_FALSE(QFile::exists(project.Path() + "/" + unfinished));
 }
 
 } // namespace

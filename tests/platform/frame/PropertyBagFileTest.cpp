@@ -167,11 +167,18 @@ TEST(PropertyBagFile, ValuesAFileCannotHoldAreNotWritten)
 
 TEST(PropertyBagFile, ValuesAtTheLimitsAreStored)
 {
+    // Characters that take the most room in the file: far beyond the
+    // parser's own limit of 10,000,000 bytes.
+    QString text;
+    text.reserve(PropertyBagFile::kMaxTextLength);
+    while (text.size() < PropertyBagFile::kMaxTextLength)
+        text += QStringLiteral("&\r<\u20AC");
+    text.truncate(PropertyBagFile::kMaxTextLength);
     PropertyBag large;
-    large.Write(QStringLiteral("text"), QString(PropertyBagFile::kMaxTextLength, QLatin1Char('t')));
+    large.Write(QStringLiteral("text"), text);
     large.Write(QStringLiteral("bytes"), QByteArray(PropertyBagFile::kMaxBytesLength, '\x01'));
     const PropertyBag copy = RoundTrip(large);
-    EXPECT_EQ(copy.Read(QStringLiteral("text")).toString().size(), PropertyBagFile::kMaxTextLength);
+    EXPECT_TRUE(copy.Read(QStringLiteral("text")).toString() == text);
     EXPECT_EQ(copy.Read(QStringLiteral("bytes")).toByteArray().size(), PropertyBagFile::kMaxBytesLength);
 }
 

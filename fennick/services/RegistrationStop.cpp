@@ -1,0 +1,55 @@
+#include "fennick/services/RegistrationStop.h"
+#include <array>
+#include <csignal>
+
+namespace {
+
+struct StopSignal {
+    int number;
+    const char* name;
+};
+constexpr std::array<StopSignal, 3> kStopSignals{{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}};
+
+volatile sig_atomic_t g_received = 0;
+std::array<struct sigaction, kStopSignals.size()> g_earlier{};
+
+void OnSignal(int signal)
+{
+    if (g_received == 0)
+        g_received = signal;
+}
+
+} // namespace
+
+RegistrationStop::RegistrationStop()
+{
+    g_received = 0;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    // No restart: a run that waits for the catalogue's lock learns of the
+    // signal and gives up; every read and write of the run repeats a call
+    // that a signal interrupted.
+    action.sa_flags = 0;
+    for (size_t i = 0; i < kStopSignals.size(); ++i)
+        ::sigaction(kStopSignals[i].number, &action, &g_earlier[i]);
+}
+
+RegistrationStop::~RegistrationStop()
+{
+    for (size_t i = 0; i < kStopSignals.size(); ++i)
+        ::sigaction(kStopSignals[i].number, &g_earlier[i], nullptr);
+}
+
+int RegistrationStop::Received()
+{
+    return g_received;
+}
+
+QString RegistrationStop::Name(int signal)
+{
+    for (const StopSignal& stop : kStopSignals)
+        if (stop.number == signal)
+            return QString::fromLatin1(stop.name);
+    return QStringLiteral("signal %1").arg(signal);
+}

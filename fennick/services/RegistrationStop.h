@@ -1,0 +1,21 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP while a registration or an unregistration runs.
+// The handler only notes the signal; the run asks before its first write
+// whether one came. Until then a signal ends the run with nothing changed;
+// once the writes have begun the run finishes them, so the catalogue and the
+// category store are changed together or not at all.
+#include <QString>
+
+class RegistrationStop {
+public:
+    // Catches the signals until it goes; the earlier handlers come back then.
+    RegistrationStop();
+    ~RegistrationStop();
+    RegistrationStop(const RegistrationStop&) = delete;
+    RegistrationStop& operator=(const RegistrationStop&) = delete;
+
+    // The first signal caught since the last instance was made; 0 while none.
+    static int Received();
+    // "SIGINT", "SIGTERM", "SIGHUP".
+    static QString Name(int signal);
+};
