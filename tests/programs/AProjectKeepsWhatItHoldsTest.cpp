@@ -157,6 +157,43 @@ TEST_F(AProject, WhatTheFrameCannotUseIsRefusedWithItsCause)
         << run.err.toStdString();
     Replace(Instance(), oversize.toUtf8(), description.toUtf8());
 
+    // What only the DTM can tell is told without --trace as well; a
+    // document type in the stored dataset is refused, its entity unread.
+    const struct {
+        QByteArray from;
+        QByteArray to;
+        QString cause;
+    } broken[] = {
+        {"fdt:storageState=\"persistent\"", "fdt:storageState=\"sometimes\"",
+         "refused its environment: Element '{x-schema:DTMParameterSchema.xml}FDT', attribute "
+         "'{x-schema:FDTDataTypesSchema.xml}storageState': [facet 'enumeration'] The value 'sometimes'"},
+        {"<Integer name=\"DTM_SIZE\">0</Integer>", "<Integer name=\"DTM_SIZE\">-1</Integer>",
+         "refused its environment: Class_ReadProperties: DTM_SIZE -1 is no channel count"},
+        {"TDXfile", "TDXfileX", "refused its environment: Bag (Set): Device type not identified!"},
+        {"&lt;FDT xmlns=", "&lt;!DOCTYPE FDT [&lt;!ENTITY e \"XYZ\"&gt;]&gt;&lt;FDT xmlns=",
+         "refused its environment: the stored instance's DTM_PARAMETERS declares a document type"},
+    };
+    for (const auto& b : broken) {
+        Replace(Instance(), b.from, b.to);
+        run = Frame({QStringLiteral("show"), Project()});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(b.cause)) << run.err.toStdString();
+        Replace(Instance(), b.to, b.from);
+    }
+
+    // A folder that holds only what a killed new left is no project.
+    const QString left = dir.filePath(QStringLiteral("left"));
+    ASSERT_TRUE(QDir().mkpath(left));
+    QFile unfinished(left + QStringLiteral("/.DTM_1.dtmbag.999999999.aBcDeF"));
+    ASSERT_TRUE(unfinished.open(QIODevice::WriteOnly));
+    unfinished.write(stored.left(100));
+    unfinished.close();
+    run = Frame({QStringLiteral("show"), left});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(left + " is not a project: it holds no instance DTM_1: .DTM_1.dtmbag.999999999.aBcDeF "
+                                        "is the unfinished file of a store of DTM_1 that was ended midway"))
+        << run.err.toStdString();
+
     Replace(Instance(), "name=\"DTM_PARAMETERS\"", "name=\"OLD_PARAMETERS\"");
     run = Frame({QStringLiteral("info"), Project()});
     EXPECT_EQ(run.exitCode, 1);
