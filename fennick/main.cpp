@@ -17,12 +17,18 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // A stop signal from the start on is caught, so that a run ends whole or
+    // not at all and says which; the developers' window ends as ever.
+    std::optional<RegistrationStop> stop;
+    if (!Mainprogram::WantsWindow(arguments) && !arguments.contains(QStringLiteral("--test-lines")))
+        stop.emplace();
     // Only the developers' window needs a window system.
     std::unique_ptr<QCoreApplication> app;
     if (Mainprogram::WantsWindow(arguments))
@@ -48,6 +54,6 @@ int main(int argc, char** argv)
     }
     if (code == 0 && RegistrationStop::Received() != 0)
         QTextStream(stderr) << "fennick: " << RegistrationStop::Name(RegistrationStop::Received())
-                            << " came while the files were written: the function was carried out whole" << Qt::endl;
+                            << " came once the files were being written: the function was carried out whole" << Qt::endl;
     return code;
 }

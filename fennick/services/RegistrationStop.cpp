@@ -11,6 +11,7 @@ struct StopSignal {
 constexpr std::array<StopSignal, 3> kStopSignals{{{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}};
 
 volatile sig_atomic_t g_received = 0;
+int g_depth = 0;
 std::array<struct sigaction, kStopSignals.size()> g_earlier{};
 
 void OnSignal(int signal)
@@ -23,6 +24,10 @@ void OnSignal(int signal)
 
 RegistrationStop::RegistrationStop()
 {
+    // An instance inside another (the program's, around a run's) keeps what
+    // the outer one caught.
+    if (g_depth++ > 0)
+        return;
     g_received = 0;
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -37,6 +42,8 @@ RegistrationStop::RegistrationStop()
 
 RegistrationStop::~RegistrationStop()
 {
+    if (--g_depth > 0)
+        return;
     for (size_t i = 0; i < kStopSignals.size(); ++i)
         ::sigaction(kStopSignals[i].number, &g_earlier[i], nullptr);
 }

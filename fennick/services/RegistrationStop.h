@@ -9,12 +9,14 @@
 class RegistrationStop {
 public:
     // Catches the signals until it goes; the earlier handlers come back then.
+    // Instances nest: only the outermost installs and restores.
     RegistrationStop();
     ~RegistrationStop();
     RegistrationStop(const RegistrationStop&) = delete;
     RegistrationStop& operator=(const RegistrationStop&) = delete;
 
-    // The first signal caught since the last instance was made; 0 while none.
+    // The first signal caught since the outermost instance was made; 0
+    // while none was.
     static int Received();
     // "SIGINT", "SIGTERM", "SIGHUP".
     static QString Name(int signal);
