@@ -10,7 +10,7 @@ INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
     ('TRIVEX MV 137', 1, 'Multivariable transmitter: differential pressure, static pressure, temperature and computed flow'),
     ('TRIVEX MV 137', 49, 'Multivariabler Messumformer: Differenzdruck, statischer Druck, Temperatur und berechneter Durchfluss'),
     ('TRIVEX DP 137', 1, 'Differential pressure transmitter with static pressure and sensor temperature'),
-    ('TRIVEX DP 137', 49, 'Differenzdruck-Messumformer mit statischem Druck und Sensortemperatur');
+    ('TRIVEX DP 137', 49, 'Differenzdruck-Messumformer mit statischem Druck und Messwerkstemperatur');
 
 -- Measuring cells: unit 8 mbar, 7 bar; limits, minimum span and damping (s).
 INSERT INTO temp.Cell (Label, SortOrder, Unit, Lower, Upper, MinSpan, Damping) VALUES

@@ -354,10 +354,10 @@ void CalibrationPage::EndCalibration(int index)
     }
     // A refusal the record rules let pass names its code; a stopped sequence
     // leaves the code in the record's last response.
-    QString reason = outcome.end == SequenceOutcome::End::Refused ? sequenceoutcome::RefusalReason(outcome)
-                                                                   : GetTextFromResource(kNoAnswerText);
+    QString reason = outcome.responseCode != 0 ? sequenceoutcome::RefusalReason(outcome)
+                                                : GetTextFromResource(kNoAnswerText);
     int code = outcome.responseCode;
-    if (outcome.end != SequenceOutcome::End::Refused) {
+    if (code == 0) {
         try {
             const QByteArray response = row.record->ResponseCode();
             code = response.size() > kResponseCodeOctet ? static_cast<uint8_t>(response[kResponseCodeOctet]) : 0;

@@ -292,11 +292,13 @@ void frmCalibrateCurrent::seqSetLevelCurr_StatusChanged(int32_t sequenceStatus)
         ApplyDeviceState();
         if (m_closing)
             CloseLater(); // a device still fixed is reported as the page closes
+        else if (!asked)
+            return; // a request of the simulation page: that page tells how it ended
         else if (!succeeded)
             ReportRefusal(*this, *m_fixed.seqSetLevelCurr);
-        else if (asked && m_requestedLevel > 0)
+        else if (m_requestedLevel > 0)
             global::ShowStatus(global::FillPlaceholders(GetTextFromResource(kFixedAt), {m_requestedLevel}));
-        else if (asked)
+        else
             ShowStatus(kStandardMode);
     });
 }

@@ -138,11 +138,6 @@ QGroupBox* Frame(QWidget* parent, const QString& name, int16_t textId)
     return frame;
 }
 
-void Warn(int16_t titleId, int16_t textId)
-{
-    dialogs::DialogService::instance().Warning(global::LoadLocalizedText(titleId), global::LoadLocalizedText(textId));
-}
-
 // A refused parallel shift is told under the function's own name.
 void WarnParallelShift(int16_t textId)
 {
@@ -606,12 +601,13 @@ void frmConfigPressure::seqSetRangeValue_StatusChanged(pioitems::PioSequenceItem
     // A range the device refused (pressure beyond the sensor limits, span too
     // small) is read back as well, so the page shows what the device holds.
     m_rangeResult = kRangeSet;
-    if (SequenceFailed(sequence.AppItemName())) {
+    m_rangeOutcome = HowSequenceEnded(sequence.AppItemName());
+    if (m_rangeOutcome.Failed()) {
         applet::AppletTrace::Error(QStringLiteral("%1: the device refused the range").arg(sequence.AppItemName()));
         m_rangeResult = kNotCarriedOut;
     }
     if (!StartSequence(*m_seqGetParallelShiftData))
-        Finished(std::exchange(m_rangeResult, 0));
+        Finished(std::exchange(m_rangeResult, 0), m_rangeOutcome);
 }
 
 void frmConfigPressure::cmdMesswerkschieflageAbgleichen_Click()
@@ -631,15 +627,18 @@ void frmConfigPressure::seqSetSecondaryVariable1Zero_StatusChanged(int32_t statu
     } else if (status == applet::SequenceState::Ready && m_tiltRunning) {
         m_tiltRunning = false;
         global::SetMainWindowEnabled(true);
-        Finished(SequenceFailed(m_seqSetSecondaryVariable1Zero->AppItemName()) ? kNotCarriedOut : kZeroAdjusted);
+        Finished(kZeroAdjusted, HowSequenceEnded(m_seqSetSecondaryVariable1Zero->AppItemName()));
     }
 }
 
-void frmConfigPressure::Finished(int16_t textId)
+void frmConfigPressure::Finished(int16_t textId, const SequenceOutcome& outcome)
 {
-    // A failure is a message under the page's caption; a success a line in the status bar.
-    if (textId == kNotCarriedOut) {
-        Warn(static_cast<int16_t>(property("Tag").toInt()), textId);
+    // A failure is a message under the page's caption, with the device's
+    // reason when it refused; a success a line in the status bar.
+    if (textId == kNotCarriedOut || outcome.Failed()) {
+        dialogs::DialogService::instance().Warning(
+            global::LoadLocalizedText(static_cast<int16_t>(property("Tag").toInt())),
+            sequenceoutcome::FailureText(GetTextFromResource(kNotCarriedOut), outcome));
         return;
     }
     ShowStatus(textId);
@@ -698,13 +697,14 @@ void frmConfigPressure::seqGetParallelShiftData_StatusChanged(int32_t status)
     }
     if (m_parallelShiftPhase == 1) {
         // A read that failed leaves stale values: nothing is taken, nothing computed.
-        if (SequenceFailed(m_seqGetParallelShiftData->AppItemName())) {
+        const SequenceOutcome read = HowSequenceEnded(m_seqGetParallelShiftData->AppItemName());
+        if (read.Failed()) {
             applet::AppletTrace::Error(QStringLiteral("parallel shift: the range was not read; nothing is shifted"));
             m_parallelShiftPhase = 0;
             m_parallelShiftPending = false;
             m_rangeResult = 0;
             global::SetMainWindowEnabled(true);
-            Finished(kNotCarriedOut);
+            Finished(kNotCarriedOut, read);
             return;
         }
         m_parallelShiftPhase = 2;
@@ -715,7 +715,7 @@ void frmConfigPressure::seqGetParallelShiftData_StatusChanged(int32_t status)
     if (!m_parallelShiftPending) {
         global::SetMainWindowEnabled(true);
         if (m_rangeResult)
-            Finished(std::exchange(m_rangeResult, 0));
+            Finished(std::exchange(m_rangeResult, 0), m_rangeOutcome);
         return;
     }
     m_parallelShiftPending = false;
@@ -734,7 +734,7 @@ void frmConfigPressure::seqSetParallelShiftData_StatusChanged(int32_t status)
     } else if (status == applet::SequenceState::Ready && m_shiftWriting) {
         m_shiftWriting = false;
         global::SetMainWindowEnabled(true);
-        Finished(SequenceFailed(m_seqSetParallelShiftData->AppItemName()) ? kNotCarriedOut : kRangeShifted);
+        Finished(kRangeShifted, HowSequenceEnded(m_seqSetParallelShiftData->AppItemName()));
     }
 }
 

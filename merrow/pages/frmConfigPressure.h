@@ -94,7 +94,8 @@ private:
     void seqUserCurve_StatusChanged(pioitems::PioSequenceItem& sequence, int32_t status);
     void appCurrentSequence_ValueChanged();
     // The visible end of a function the user started: the text's confirmation, or the failure message.
-    void Finished(int16_t textId);
+    // textId: what ended well; kNotCarriedOut, or an outcome that failed, is told as not carried out.
+    void Finished(int16_t textId, const SequenceOutcome& outcome = {});
     bool Connected() const;
     bool German() const;
 
@@ -106,6 +107,7 @@ private:
     bool m_rangeSequenceRunning = false;
     // The end sign of a range sequence, shown once the range has been read back.
     int16_t m_rangeResult = 0;
+    SequenceOutcome m_rangeOutcome; // of the range set from the applied pressure
     // The tilt adjustment and the write of a shifted range, once running: their end gives the window back.
     bool m_tiltRunning = false;
     bool m_shiftWriting = false;

@@ -31,8 +31,8 @@ constexpr FieldRow kParallelShift = {"PioLabelTextUnit1", FieldKind::Text, "mvIn
 frmConfigStaticPressureHart::frmConfigStaticPressureHart()
     : PioPage(QStringLiteral("frmConfigStaticPressureHart"), false, false)
 {
-    setProperty("Tag", QStringLiteral("2019"));
-    setWindowTitle(QStringLiteral("Configure Pressure Meas."));
+    setProperty("Tag", QStringLiteral("2220"));
+    setWindowTitle(QStringLiteral("Configure Static Pressure Measurement"));
     auto* column = new QVBoxLayout(this);
     m_frame1 = TaggedFrame(this, QStringLiteral("Frame1"), 2143);
     auto* range = new QVBoxLayout(m_frame1);

@@ -16,6 +16,7 @@
 #include <QRegularExpressionValidator>
 #include <QSlider>
 #include <cmath>
+#include <utility>
 
 using namespace pagecontrols;
 
@@ -264,18 +265,25 @@ void frmSimulateCurrent::appDiagnosisExtension_ValueChanged()
 void frmSimulateCurrent::seqSetLevelCurr_StatusChanged(int32_t sequenceStatus)
 {
     FollowSequenceStatus(*this, *m_fixed.seqSetLevelCurr, sequenceStatus, [this](bool succeeded) {
-        m_sequenceRunning = false;
-        if (!succeeded && !m_closing)
+        // The calibration page shares the sequence: only a request of this
+        // page is told here, the other page tells its own.
+        const bool mine = std::exchange(m_sequenceRunning, false);
+        // The sequence read the status back: the box shows what the device
+        // does now, also when the device refused what the user ticked or
+        // unticked (the state then looks as before, and no report of a
+        // change would come).
+        if (mine && !succeeded)
+            m_lastModeState = 99;
+        if (mine && !succeeded && !m_closing)
             ReportRefusal(*this, *m_fixed.seqSetLevelCurr);
-        // The sequence read the status back: the page follows it now rather
-        // than waiting for a report of a change that may never come.
         appDiagnosisExtension_ValueChanged();
         // What the device now does, also when it looks as before.
-        if (succeeded)
+        if (mine && succeeded)
             global::ShowStatus(m_lastModeState == kActive
                                    ? global::FillPlaceholders(GetTextFromResource(kFixedText), {m_txtStromwert->text()})
                                    : GetTextFromResource(kEndedText));
-        if (m_closing && m_lastModeState == kNotActive)
+        // A refused end closes the page all the same; closing tells that the output stays fixed.
+        if (m_closing && (m_lastModeState == kNotActive || !succeeded))
             CloseLater();
     });
 }

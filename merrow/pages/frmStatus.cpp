@@ -26,7 +26,8 @@ constexpr int kConnected = 2;
 // The end of a self-test the user asked for: no fault, faults, not carried out.
 constexpr int16_t kSelftestNoFault = 3962;
 constexpr int16_t kSelftestFaults = 3963;
-constexpr int16_t kSelftestFailed = 3964;
+constexpr int16_t kSelftestFailed = 3964;  // did not answer or refused
+constexpr int16_t kSelftestRefused = 3999; // "The self-test could not be carried out."
 constexpr int kIconSize = 24;
 constexpr int kListWidth = 6600; // twips
 
@@ -284,10 +285,16 @@ void frmStatus::seqGetDiagnosis_StatusChanged(int32_t sequenceStatus)
         m_selftestStep = 0;
     if (!read && !selftest)
         return;
-    if (SequenceFailed(*m_seqGetDiagnosis)) {
+    const SequenceOutcome outcome = HowSequenceEnded(m_seqGetDiagnosis->AppItemName());
+    if (outcome.Failed()) {
         applet::AppletTrace::Error(QStringLiteral("frmStatus: the diagnosis was not read; the page shows no verdict"));
+        // A device that answered with a refusal is named with its reason;
+        // otherwise it did not answer, or the request was given up.
         if (selftest)
-            dialogs::DialogService::instance().Warning(windowTitle(), GetTextFromResource(kSelftestFailed));
+            dialogs::DialogService::instance().Warning(
+                windowTitle(), sequenceoutcome::RefusalReason(outcome).isEmpty()
+                                   ? GetTextFromResource(kSelftestFailed)
+                                   : sequenceoutcome::FailureText(GetTextFromResource(kSelftestRefused), outcome));
         return;
     }
     // A read that finds the device unchanged raises no change: its end shows what it read.

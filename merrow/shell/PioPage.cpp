@@ -108,6 +108,9 @@ namespace {
 
 bool RequestSequence(QObject& page, pioitems::PioSequenceItem& sequence, void (pioitems::PioSequenceItem::*request)(bool))
 {
+    // The status line tells how the last function ended: the earlier one's
+    // line goes as this one starts, and only its own success fills it again.
+    global::ShowStatus(QString());
     bool droppedAtOnce = false;
     const auto watch = QObject::connect(&sequence, &pioitems::PioSequenceItem::ActionDropped, &page,
                                         [&droppedAtOnce] { droppedAtOnce = true; });
@@ -140,7 +143,12 @@ SequenceOutcome PioPage::HowSequenceEnded(const QString& sequence) const
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
     if (!manager)
         applet::AppletTrace::Error(QStringLiteral("%1: no view to read the end of %2").arg(objectName(), sequence));
-    return sequenceoutcome::Judge(manager.get(), sequence);
+    const SequenceOutcome outcome = sequenceoutcome::Judge(manager.get(), sequence);
+    // The status line tells the last function that ended well: after one
+    // that did not, an earlier success must not stand there.
+    if (outcome.Failed())
+        global::ShowStatus(QString());
+    return outcome;
 }
 
 bool PioPage::SequenceFailed(const QString& sequence) const

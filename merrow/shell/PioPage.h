@@ -54,7 +54,8 @@ public:
     void Form_Unload();
     // Closes the page from the event loop, after the running notification has returned.
     void CloseLater();
-    // Forces (or starts) a sequence without the immediate flag and, unless
+    // Forces (or starts) a sequence without the immediate flag, clearing the
+    // status line of the function before, and, unless
     // the request failed at once, disables the main window until the
     // sequence is done; false when the request failed at once.
     bool ForceSequence(pioitems::PioSequenceItem& sequence);
@@ -62,7 +63,8 @@ public:
     // How the sequence, now ready, ended: done, stopped or failed (the
     // applet leaves its control sub-item at Stop then; an end that cannot be
     // read counts as failed), or refused by the device in a record that the
-    // record rules let pass.
+    // record rules let pass. An end that is no success clears the status
+    // line, so that no earlier success stands beside it.
     SequenceOutcome HowSequenceEnded(const QString& sequence) const;
     bool SequenceFailed(const pioitems::PioSequenceItem& sequence) const;
     bool SequenceFailed(const QString& sequence) const;

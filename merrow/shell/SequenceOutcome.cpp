@@ -64,10 +64,13 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
     int32_t failed = 0;
     manager->fncGetUIntValue(
         manager->HandleOf(applet::SubItemName::Compose(applet::SubItemKind::SequenceControl, sequence)), control, failed);
-    if (failed != 0 || static_cast<int32_t>(control) == applet::SequenceAction::Stop) {
+    const bool stopped = failed != 0 || static_cast<int32_t>(control) == applet::SequenceAction::Stop;
+    if (stopped)
         outcome.end = SequenceOutcome::End::Stopped;
-        return outcome;
-    }
+    // A sequence the user aborted at the record rules' question stopped at
+    // the refusing record: its answer still names the reason. The records
+    // before it answered well this time, those after it did not run, so the
+    // first refusal in their order is this run's.
     for (const QString& record : RecordsOf(*manager, sequence)) {
         QByteArray response;
         int32_t unread = 0;
@@ -79,7 +82,8 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
         const auto code = static_cast<uint8_t>(response[kResponseCodeOctet]);
         if (comm::responseCodeClass(code) != comm::ResponseCodeClass::Error)
             continue;
-        outcome.end = SequenceOutcome::End::Refused;
+        if (!stopped)
+            outcome.end = SequenceOutcome::End::Refused;
         outcome.responseCode = code;
         outcome.record = record;
         applet::AppletTrace::Error(
@@ -91,7 +95,7 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
 
 QString RefusalReason(const SequenceOutcome& outcome)
 {
-    if (outcome.end != SequenceOutcome::End::Refused)
+    if (!outcome.Failed() || outcome.responseCode == 0)
         return QString();
     QString reason = global::FillPlaceholders(global::LoadLocalizedText(kOtherRefusalText), {outcome.responseCode});
     for (const RefusalText& known : kRefusalTexts)
@@ -102,7 +106,7 @@ QString RefusalReason(const SequenceOutcome& outcome)
 
 QString FailureText(const QString& notDone, const SequenceOutcome& outcome)
 {
-    if (outcome.end != SequenceOutcome::End::Refused)
+    if (RefusalReason(outcome).isEmpty())
         return notDone;
     return QStringLiteral("%1\n%2").arg(notDone, RefusalReason(outcome));
 }

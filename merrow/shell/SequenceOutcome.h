@@ -17,7 +17,7 @@ class clsAppletItemManager;
 struct SequenceOutcome {
     enum class End { Done, Stopped, Refused };
     End end = End::Done;
-    int responseCode = 0; // of the refusing record
+    int responseCode = 0; // of the refusing record; also of a sequence stopped at a refusal
     QString record;       // the refusing record
 
     bool Failed() const { return end != End::Done; }
@@ -34,7 +34,7 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
 // (notDone, in the user's language) and, for a refusal, why in words.
 QString FailureText(const QString& notDone, const SequenceOutcome& outcome);
 // The reason of a refusal in words, and that the function was not carried
-// out; empty for an end that is none.
+// out; empty for an end that is none or names no response code.
 QString RefusalReason(const SequenceOutcome& outcome);
 
 } // namespace sequenceoutcome

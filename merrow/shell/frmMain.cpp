@@ -308,14 +308,15 @@ struct PendingEnd {
     frmMain::Pending function;
     const char* name; // for the trace
     int16_t confirmed;
-    int16_t failed;
+    int16_t failed;  // also when the user cancelled it
+    int16_t refused; // the device refused it
     const char* sequence;
 };
 const PendingEnd kPendingEnds[] = {
-    {frmMain::Pending::Upload, "load from device", 3807, 3809, nullptr},
-    {frmMain::Pending::Download, "save to device", 3808, 3810, nullptr},
-    {frmMain::Pending::FactoryReset, "factory reset", 3811, 3812, "InitiateFactoryReset"},
-    {frmMain::Pending::DataSave, "data save", 3813, 3824, "SetDisableBurnDelay"},
+    {frmMain::Pending::Upload, "load from device", 3807, 3809, 3809, nullptr},
+    {frmMain::Pending::Download, "save to device", 3808, 3810, 3810, nullptr},
+    {frmMain::Pending::FactoryReset, "factory reset", 3811, 3812, 3812, "InitiateFactoryReset"},
+    {frmMain::Pending::DataSave, "data save", 3813, 3824, 3818, "SetDisableBurnDelay"},
 };
 // A data save the device did not end in time (the busy window gave up).
 constexpr int16_t kDataSaveUnconfirmedText = 3814;
@@ -1007,8 +1008,10 @@ void frmMain::OnHeldFunctionReady(const QString& sequence)
         // handler of this end has run, and the busy window lets go.
         m_pending = Pending::None;
         applet::AppletTrace::Error(QStringLiteral("frmMain: %1 failed").arg(QLatin1String(end.name)));
+        // Stopped is the user's Abort at the record rules' question; a refusal no cancel.
+        const int16_t notDone = outcome.end == SequenceOutcome::End::Refused ? end.refused : end.failed;
         dialogs::DialogService::instance().Warning(
-            global::kProductTitle, sequenceoutcome::FailureText(global::LoadLocalizedText(end.failed), outcome));
+            global::kProductTitle, sequenceoutcome::FailureText(global::LoadLocalizedText(notDone), outcome));
         QMetaObject::invokeMethod(
             this,
             [this] {

@@ -6,6 +6,7 @@
 // arrangement for an absolute pressure module without the multivariable
 // function.
 #include "PagesOnSimulatorSupport.h"
+#include "RefusalMessageSupport.h"
 #include "merrow/pages/frmCalibratePressure.h"
 #include "merrow/pages/frmCalibrateStaticPressure.h"
 #include "merrow/pages/frmCalibrateTemperature.h"
@@ -259,7 +260,7 @@ TEST(CalibrationAndMeasuringHistoryPages, ExtremesAndViolationsFollowTheProcessA
     });
     ASSERT_TRUE(RunToTheEnd(applet, *window, *maxValues->Command1(0), "ResetMaxValues0"));
     QObject::disconnect(refuse);
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(3879));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 3879);
     EXPECT_EQ(applet.Number(QStringLiteral("ptrbMinSensorValue")), minimumBefore);
     EXPECT_NEAR(device.device().extremes.extremes(0).lowest, 3.0, 1e-6);
     EXPECT_EQ(applet.Number(dirty), 0);

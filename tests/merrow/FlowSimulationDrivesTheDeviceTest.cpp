@@ -6,6 +6,7 @@
 // write that never started or that the device refused leaves neither check
 // box nor item switched on and tells the user.
 #include "DeviceFunctionSupport.h"
+#include "RefusalMessageSupport.h"
 #include "merrow/pages/frmDisplayBar.h"
 #include "merrow/pages/frmDisplayTrend.h"
 #include "merrow/pages/frmMesswerte.h"
@@ -252,7 +253,7 @@ TEST(FlowSimulationDrivesTheDevice, ClosingTheMainWindowWhileSimulatingEndsTheSi
     page->cmdSetSimulation()->click();
     ASSERT_TRUE(piotest::RunUntil([&] { return applet.dialogs.Requests().size() > asked && window->isEnabled(); }));
     QObject::disconnect(refuse);
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(3902));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 3902);
     EXPECT_FALSE(page->chkSimulate(kStaticPressure)->isChecked());
     EXPECT_TRUE(page->chkSimulate(kDiffPressure)->isChecked());
     EXPECT_EQ(applet.Number(QStringLiteral("MvInPSimulateEnabled")), 0);

@@ -5,6 +5,7 @@
 // before the simulation is ended in the device. Without the flow function and
 // with a plain pressure module the page offers the pressure only.
 #include "FieldbusDeviceDouble.h"
+#include "RefusalMessageSupport.h"
 #include "PagesOnSimulatorSupport.h"
 #include "merrow/pages/frmSimulatePressureTemp.h"
 #include "pioitems/PioSequenceItem.h"
@@ -110,7 +111,7 @@ TEST(InputSimulationOnFieldbus, SetWritesTheDeviceAFailedWriteRestoresAndClosing
     EXPECT_EQ(applet.Number(QStringLiteral("aiDPSimulateEnabled")), 1);
     EXPECT_TRUE(page->chkSimulate(kPressure)->isChecked());
     EXPECT_EQ(device->written.size(), 1u);
-    EXPECT_EQ(applet.dialogs.Requests().back().text, global::LoadLocalizedText(3902)); // and the user is told
+    ExpectNotDoneWithReason(applet.dialogs.Requests().back().text, 3902); // and the user is told why
     device->refuseWrites = false;
 
     // Closing the main window asks first; Cancel keeps everything open and simulating.

@@ -3,6 +3,7 @@
 // the device, the page follows what the device reports, and closing a page
 // never leaves the device's output fixed while it is connected.
 #include "DeviceFunctionSupport.h"
+#include "RefusalMessageSupport.h"
 #include "merrow/pages/frmCalibrateCurrent.h"
 #include "merrow/pages/frmSimulateCurrent.h"
 #include "platform/controls/PioLabelTextUnit.h"
@@ -129,7 +130,7 @@ TEST(OutputCurrentPagesOnSimulator, CalibrationFixesTheOutputTrimsBothEndsAndClo
         };
         // A loop current the output cannot be corrected to: refused, and the user is told.
         ASSERT_TRUE(adjust(QString::number(trim.level + 0.6)));
-        EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(3862));
+        ExpectNotDoneWithReason(LastMessage(applet.dialogs), 3862);
         EXPECT_EQ(sim::trimmedCurrent(device, static_cast<float>(trim.level)), before);
         ASSERT_TRUE(adjust(QLatin1String(trim.measured)));
         EXPECT_NEAR(sim::trimmedCurrent(device, static_cast<float>(trim.level)) - before, trim.change, 1e-4f);
@@ -167,7 +168,7 @@ TEST(OutputCurrentPagesOnSimulator, CalibrationFollowsARefusalLeavesFixedModeWit
     ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled() && !page->Waiting(); }));
     EXPECT_TRUE(page->optAbgleich(0)->isChecked());
     EXPECT_FALSE(page->cmdAbgleichen()->isEnabled());
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(3862));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 3862);
     EXPECT_TRUE(DeviceInNormalMode(applet));
     applet.device.device().loopCurrentEnabled = true;
 

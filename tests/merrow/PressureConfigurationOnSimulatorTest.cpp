@@ -3,6 +3,7 @@
 // the shifts, entries and failed reads it refuses), the tilt adjustment and the
 // digitisation sliders, each checked on the device itself.
 #include "DeviceFunctionSupport.h"
+#include "RefusalMessageSupport.h"
 #include "merrow/pages/frmConfigPressure.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "merrow/shell/PageTabs.h"
@@ -112,7 +113,7 @@ TEST_F(PressurePage, LowerRangeFromTheAppliedPressureAndAParallelShiftMoveTheDev
     EXPECT_NEAR(sim().pvLowerRange, 2.0, 1e-4);
     ASSERT_TRUE(Done());
     EXPECT_NEAR(applet.Text(QStringLiteral("ptrbScaleIn0")).toDouble(), 20, 1e-3) << "20 mbar, as the device holds it";
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2704));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 2704);
 
     // 60 % is to read 50 %: the range moves up by a tenth of its span, both ends written.
     Apply(8.0);
@@ -182,7 +183,7 @@ TEST_F(PressurePage, AShiftBeyondTheSensorBandAndAnEntryThatIsNoNumberWriteNothi
     EXPECT_FALSE(applet.commands.contains(kWriteRange));
     EXPECT_EQ(sim().pvLowerRange, lower);
     EXPECT_EQ(sim().pvUpperRange, upper);
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2704));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 2704);
 
     // A decimal comma is the German way of writing the same number.
     EXPECT_EQ(frmConfigPressure::ParsePercent(QStringLiteral("12,5"), true), 12.5);

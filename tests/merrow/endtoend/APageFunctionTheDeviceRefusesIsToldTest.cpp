@@ -1,18 +1,21 @@
 // Functions the user starts from a page or the Device menu, refused by the
 // device while the component library's record rules run beside the window:
 // "command not implemented" (64), which the rules take silently, and "write
-// protected" (7), where the user answers the rules' question with Ignore.
-// Each function says that it was not carried out and why, shows no success,
-// and gives the window back; and a reset of the device's extreme values
-// leaves the dataset as it was.
+// protected" (7), where the user answers the rules' question with Ignore or
+// Abort. Each function says once that it was not carried out and why, takes
+// an earlier success off the status line, and gives the window back; a page
+// shows what the device does after the refusal; and a reset of the device's
+// extreme values leaves the dataset as it was.
 #include "merrow/pages/frmCalibrateCurrent.h"
 #include "merrow/pages/frmCalibratePressure.h"
 #include "merrow/pages/frmCalibrateStaticPressure.h"
 #include "merrow/pages/frmCalibrateTemperature.h"
+#include "merrow/pages/frmConfigPressure.h"
 #include "merrow/pages/frmEventCounter.h"
 #include "merrow/pages/frmFlowBuffer.h"
 #include "merrow/pages/frmMaxValues.h"
 #include "merrow/pages/frmSimulateCurrent.h"
+#include "merrow/pages/frmStatus.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
 #include "platform/controls/PioLabelTextUnit.h"
@@ -21,6 +24,7 @@
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 #include <vector>
@@ -61,21 +65,24 @@ protected:
         return record ? static_cast<uint8_t>(record->command) : 0;
     }
 
-    // Lets the device refuse the sequence's command with code, presses, and
-    // checks that the window told what was not done and why, and nothing else.
+    // Lets the device refuse the sequence's command with code (times over,
+    // for a command the device is also asked cyclically), presses, and checks
+    // that the window told once what was not done and why, and nothing else;
+    // the user answers the record rules' question about code 7 with rulesAnswer.
     void ExpectRefusalTold(uint8_t code, const char* sequence, int16_t notDone, const std::function<void()>& press,
-                           std::vector<DialogResult> confirmations = {})
+                           std::vector<DialogResult> confirmations = {}, DialogResult rulesAnswer = DialogResult::Ignore,
+                           int times = 1)
     {
         SCOPED_TRACE(std::string(sequence) + " refused with " + std::to_string(code));
         const uint8_t command = CommandOf(sequence);
         ASSERT_NE(command, 0);
         ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled() && applet.Text(QStringLiteral("currentSequence")).isEmpty(); }));
-        global::ShowStatus(QString());
+        global::ShowStatus(QStringLiteral("An earlier function ended well."));
         for (const DialogResult answer : confirmations)
             applet.dialogs.AnswerMessage(answer);
         if (code == kWriteProtected)
-            applet.dialogs.AnswerMessage(DialogResult::Ignore); // the record rules ask
-        device().injectResponseCode(code, 1, command);
+            applet.dialogs.AnswerMessage(rulesAnswer); // the record rules ask
+        device().injectResponseCode(code, times, command);
         const size_t before = applet.dialogs.Requests().size();
         applet.commands.clear();
         press();
@@ -86,7 +93,12 @@ protected:
         })) << LastMessage(applet.dialogs).toStdString() << "; window enabled " << window->isEnabled() << ", running \""
             << applet.Text(QStringLiteral("currentSequence")).toStdString() << "\", state " << applet.SequenceState(sequence);
         piotest::Settle();
+        device().injectResponseCode(0, 0);
         EXPECT_TRUE(applet.commands.contains(command));
+        int toldTimes = 0;
+        for (size_t i = before; i < applet.dialogs.Requests().size(); ++i)
+            toldTimes += applet.dialogs.Requests()[i].text.contains(reason) ? 1 : 0;
+        EXPECT_EQ(toldTimes, 1);
         EXPECT_EQ(applet.dialogs.PendingAnswers(), 0);
         const QString told = LastMessage(applet.dialogs);
         EXPECT_TRUE(told.contains(global::LoadLocalizedText(notDone).section(QStringLiteral("%1"), 0, 0)))
@@ -168,7 +180,7 @@ TEST_F(RefusedFunctions, EveryFunctionRefusedWith64OrWith7AndIgnoreSaysWhyAndSho
                           {DialogResult::Ok});
         EXPECT_EQ(device().device().message, message);
         EXPECT_EQ(window->PendingFunction(), frmMain::Pending::None);
-        ExpectRefusalTold(code, "SetDisableBurnDelay", 3824, [&] { applet.Trigger(*window, "mnuDeviceBurnData"); });
+        ExpectRefusalTold(code, "SetDisableBurnDelay", 3818, [&] { applet.Trigger(*window, "mnuDeviceBurnData"); });
         EXPECT_EQ(window->PendingFunction(), frmMain::Pending::None);
     }
 }
@@ -191,13 +203,41 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
         ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled() && !device().device().fixedCurrent; }));
         current->parentWidget()->close();
 
+        // The simulation, with the calibration page open beside it: each
+        // refusal is told once, and the box shows what the device does.
         applet.dialogs.AnswerMessage(DialogResult::Yes); // the simulation influences the process
         auto* simulation = OpenPage<frmSimulateCurrent>(applet, *window, "mnuDiagnosticsSimulateCurrent");
         ASSERT_NE(simulation, nullptr);
+        ASSERT_NE(OpenPage<frmCalibrateCurrent>(applet, *window, "mnuCalibrateCurrent"), nullptr);
         ASSERT_TRUE(piotest::RunUntil([&] { return simulation->chkSimulate()->isEnabled() && window->isEnabled(); }));
+        simulation->txtStromwert()->setText(QStringLiteral("12"));
         ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
         EXPECT_FALSE(device().device().fixedCurrent.has_value());
+        EXPECT_FALSE(simulation->chkSimulate()->isChecked());
+        EXPECT_TRUE(simulation->txtStromwert()->isEnabled());
+        simulation->chkSimulate()->click();
+        ASSERT_TRUE(piotest::RunUntil([&] {
+            return window->isEnabled() && device().device().fixedCurrent == 12.0f && !simulation->SequenceRunning();
+        }));
+        ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
+        EXPECT_EQ(device().device().fixedCurrent, 12.0f);
+        EXPECT_TRUE(simulation->chkSimulate()->isChecked());
+        FindPage<frmCalibrateCurrent>(*window)->parentWidget()->close();
+        ASSERT_TRUE(piotest::RunUntil([&] { return !FindPage<frmCalibrateCurrent>(*window); }));
+
+        // Closing, the user ends the simulation and the device refuses: the
+        // page goes and says that the output stays fixed.
+        applet.dialogs.AnswerMessage(DialogResult::Yes); // end the simulation
+        if (code == kWriteProtected)
+            applet.dialogs.AnswerMessage(DialogResult::Ignore);
+        applet.dialogs.AnswerMessage(DialogResult::Ok);
+        device().injectResponseCode(code, 1, CommandOf("SetLevelCurr"));
         simulation->parentWidget()->close();
+        ASSERT_TRUE(piotest::RunUntil([&] { return !FindPage<frmSimulateCurrent>(*window) && window->isEnabled(); }));
+        EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2122));
+        EXPECT_EQ(device().device().fixedCurrent, 12.0f);
+        EXPECT_EQ(applet.dialogs.PendingAnswers(), 0);
+        device().device().fixedCurrent.reset();
 
     }
 }
@@ -235,4 +275,33 @@ TEST_F(RefusedFunctions, AResetOfTheExtremeValuesLeavesTheDatasetAsItWas)
     const size_t before = applet.dialogs.Requests().size();
     EXPECT_TRUE(window->close());
     EXPECT_EQ(applet.dialogs.Requests().size(), before);
+}
+
+TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbort)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    auto* pressure = OpenPage<frmConfigPressure>(applet, *window, "mnuConfigurePressure");
+    ASSERT_NE(pressure, nullptr);
+    ASSERT_TRUE(piotest::RunUntil([&] { return pressure->cmdMesswerkschieflageAbgleichen()->isEnabled(); }));
+    pressure->optProzessdruckuebernahme()->click();
+    for (const uint8_t code : {kNotImplemented, kWriteProtected}) {
+        ExpectRefusalTold(code, "SetSecondaryVariable1Zero", 2704,
+                          [&] { pressure->cmdMesswerkschieflageAbgleichen()->click(); }, {DialogResult::Ok});
+        ExpectRefusalTold(code, "SetPtrbLowerRangeValue", 2704, [&] { pressure->cmdSetLowerRangeValue()->click(); });
+        ExpectRefusalTold(code, "SetPtrbUpperRangeValue", 2704, [&] { pressure->cmdSetUpperRangeValue()->click(); });
+    }
+    // Aborted at the record rules' question, the function still names the device's reason.
+    ExpectRefusalTold(kWriteProtected, "SetPtrbUpperRangeValue", 2704,
+                      [&] { pressure->cmdSetUpperRangeValue()->click(); }, {}, DialogResult::Abort);
+    pressure->parentWidget()->close();
+
+    // The self-test the device answers "command not supported" (its status is
+    // also read cyclically, so every read of it is refused meanwhile).
+    auto* status = OpenPage<frmStatus>(applet, *window, "mnuDiagnosticsStatus");
+    ASSERT_NE(status, nullptr);
+    auto* selftest = status->findChild<QPushButton*>(QStringLiteral("cmdSelftest"));
+    ASSERT_NE(selftest, nullptr);
+    ASSERT_TRUE(piotest::RunUntil([&] { return selftest->isEnabled() && window->isEnabled(); }));
+    ExpectRefusalTold(kNotImplemented, "GetDiagnosis", 3999, [&] { selftest->click(); }, {}, DialogResult::Ignore,
+                      1000);
 }
