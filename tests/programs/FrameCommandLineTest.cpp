@@ -164,7 +164,9 @@ TEST_F(FrameCommandLine, ConnectRefusesADeviceOfAnotherTypeAndWritesNothing)
             << run.err.toStdString();
         EXPECT_FALSE(run.out.contains("tag:")) << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("finished")) << run.out.toStdString();
-        // The device was asked who it is, and nothing else.
+        // The device was asked who it is, and nothing else; the session was
+        // closed in order, and the connection ended without a reset.
+        EXPECT_EQ(device.PeerEnd(), "FIN") << run.err.toStdString();
         EXPECT_EQ(device.StopAndListCommands(), QList<int>{0});
         EXPECT_EQ(FolderDigest(Project()), stored);
     }
@@ -213,6 +215,9 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         } else {
             EXPECT_EQ(run.exitCode, 1) << said;
             EXPECT_TRUE(run.err.contains(QLatin1String(fault.cause))) << said;
+            // An answer that is no valid response ends the session in order too.
+            if (fault.options.contains(QStringLiteral("--corrupt-checksum")))
+                EXPECT_EQ(device.PeerEnd(), "FIN") << said;
         }
     }
 }
@@ -286,7 +291,10 @@ TEST_F(FrameCommandLine, AStopSignalAbortsTheTransferAndClosesTheSession)
     EXPECT_TRUE(err.contains("stopped by SIGTERM: the upload is aborted")) << err.toStdString();
     EXPECT_FALSE(err.contains("finished: success")) << err.toStdString();
     EXPECT_EQ(FolderDigest(Project()), stored);
-    // The device's slot was freed at once, not held until the inactivity close time.
+    // The device's slot was freed at once, not held until the inactivity
+    // close time; the answer on its way was read, and the connection ended
+    // without a reset.
+    EXPECT_EQ(device.PeerEnd(), "FIN") << err.toStdString();
     const QString log = device.StopAndLog();
     EXPECT_TRUE(log.contains("session close from")) << log.toStdString();
 }

@@ -23,8 +23,8 @@ constexpr int kLinkTimeoutFactor = 4;
 constexpr int kMaxResponseTimeoutMs = 10 * 60 * 1000;
 constexpr int32_t kIndicationInstance = 0;
 // How long a close after a deadline (a time-out, a stop signal) waits for
-// the open answer and the Session Close's: a device that still answers is
-// left without a reset, a silent one holds the end back no longer than this.
+// the open answer, and then for the Session Close's: a device that still
+// answers is left without a reset, a silent one holds the end back briefly.
 constexpr int kDeadlineCloseMs = 500;
 // Read Additional Device Status, asked at connect when the device has more to say.
 constexpr uint8_t kAdditionalStatusCommand = 48;
@@ -456,8 +456,8 @@ void HartCommServer::OnPduResponse(int32_t handle, int sequence, const QByteArra
     }
     if (c->state == LinkState::Disconnecting) {
         // An answer the disconnect waited for: the Session Close follows it.
-        if (c->link && c->link->openRequests() == 0 && !c->hurriedClose)
-            c->deadline->Start(m_responseTimeoutMs);
+        if (c->link && c->link->openRequests() == 0)
+            c->deadline->Start(c->hurriedClose ? std::min(m_responseTimeoutMs, kDeadlineCloseMs) : m_responseTimeoutMs);
         return;
     }
     if (c->state != LinkState::Connected)
