@@ -196,3 +196,17 @@ void StopSignals::OnReadable()
             m_onStop(m_received);
     }
 }
+
+namespace {
+
+// Runs before the program's own static objects are built, which takes a
+// while in a program this size: the stop signals are caught from its start.
+void InstallBeforeStaticObjects()
+{
+    StopSignals::Install();
+}
+
+[[maybe_unused]] __attribute__((used, section(".preinit_array"))) void (*const kInstallEarly)() =
+    &InstallBeforeStaticObjects;
+
+} // namespace
