@@ -60,6 +60,8 @@ void SimServer::close()
         held.Cancel();
     m_heldSlots.clear();
     m_openSessions = 0; // the device is gone, and its sessions with it
+    // Its sockets go now, not when their peers end them.
+    qDeleteAll(findChildren<PeerCloseWatch*>(Qt::FindDirectChildrenOnly));
     auto connections = std::move(m_connections);
     m_connections.clear();
     for (auto& [socket, connection] : connections) {
@@ -88,6 +90,13 @@ void SimServer::onNewConnection()
             drop(*c, QStringLiteral("no message within the inactivity close time of %1 ms").arg(c->parameters.inactivityCloseTimeMs));
         });
         connection->inactivity->SetSingleShot(true);
+        connection->closeWatch = new PeerCloseWatch(socket->socketDescriptor(), this);
+        connect(connection->closeWatch, &PeerCloseWatch::ended, this,
+                [this, peer = connection->peer](PeerCloseWatch::End end) {
+                    ++(end == PeerCloseWatch::End::Fin ? m_finEnds : m_resetEnds);
+                    emit logMessage(QStringLiteral("%1 ended the connection with %2").arg(peer, PeerCloseWatch::Name(end)));
+                    emit peerEnded(end);
+                });
         m_connections.emplace(socket, std::move(connection));
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
@@ -101,6 +110,8 @@ void SimServer::onDisconnected(QTcpSocket* socket)
     if (it == m_connections.end())
         return;
     emit logMessage(QStringLiteral("connection from %1 closed").arg(it->second->peer));
+    if (PeerCloseWatch* watch = it->second->closeWatch)
+        watch->SocketGone(it->second->closing);
     if (it->second->session)
         endSession(*it->second, false);
     // The socket goes with the event loop, so a read loop still running on it stays safe.

@@ -5,10 +5,12 @@
 // with Session Close frees its slot at once; one whose connection went
 // without it keeps its slot until its inactivity close time has run out. It also carries the faults a test can inject: answers busy,
 // write protection, delayed answers, a dropped connection after a number of
-// requests, and a corrupted checksum on the next answer.
+// requests, and a corrupted checksum on the next answer. It tells how each
+// peer ended its connection: with FIN or with a reset.
 #include "platform/comm/hartip/HartIpMessage.h"
 #include "platform/comm/hartip/HartIpReassembler.h"
 #include "platform/loop/SingleShotHandle.h"
+#include "sim/PeerCloseWatch.h"
 #include "sim/SimTransmitter.h"
 #include <QHostAddress>
 #include <QObject>
@@ -59,12 +61,16 @@ public:
     int openConnections() const { return static_cast<int>(m_connections.size()); }
     int requestsHandled() const { return m_requestsHandled; }
     int messagesReceived() const { return m_messagesReceived; }
+    // Connections their peer ended with FIN, or with a reset, so far.
+    int peerEnds(PeerCloseWatch::End end) const { return end == PeerCloseWatch::End::Fin ? m_finEnds : m_resetEnds; }
 
 signals:
     // Every pass-through request the device answered (responseCode -1: no answer).
     void requestHandled(int command, int responseCode);
     void sessionOpened();
     void sessionEnded();
+    // How the peer ended a connection (see PeerCloseWatch).
+    void peerEnded(sim::PeerCloseWatch::End end);
     // What happened, one line each: sessions, requests, faults, bad input.
     void logMessage(const QString& text);
 
@@ -77,6 +83,7 @@ private:
         comm::HartIpSessionParameters parameters;
         std::unique_ptr<loop::Timer> inactivity;
         QString peer;
+        QPointer<PeerCloseWatch> closeWatch;
     };
 
     void onNewConnection();
@@ -106,6 +113,8 @@ private:
     std::vector<loop::SingleShotHandle> m_heldSlots; // slots of sessions gone without Session Close
     int m_requestsHandled = 0;
     int m_messagesReceived = 0;
+    int m_finEnds = 0;
+    int m_resetEnds = 0;
 };
 
 } // namespace sim

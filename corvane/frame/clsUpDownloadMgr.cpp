@@ -136,8 +136,17 @@ void clsUpDownloadMgr::Abort()
     m_abortPending = true;
     if (!m_registered)
         return;
-    if (Read(QStringLiteral("TransferCompleted")) == kTransferRunning)
-        FailTransfer(QStringLiteral("the transfer was aborted"));
+    if (Read(QStringLiteral("TransferCompleted")) == kTransferRunning) {
+        // An abort ends the chain where it is: after the first write of a
+        // download the device is unlocked, and stays so unless the lock is
+        // written again (a step that merely failed has that done for it).
+        const auto records = RecordManager();
+        const bool written = (m_downloadRunning || m_initialDownloadRunning) && records
+                             && !records->WrittenRecords().isEmpty();
+        FailTransfer(written ? QStringLiteral("the transfer was aborted; the device may be left unlocked")
+                                   + WrittenRecords()
+                             : QStringLiteral("the transfer was aborted"));
+    }
     m_uploadRunning = false;
     m_downloadRunning = false;
     m_initialDownloadRunning = false;
@@ -270,6 +279,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     if (status == applet::SequenceState::WriteRequest) {
         if (name.compare(kDownloadAi, Qt::CaseInsensitive) == 0) {
             BeginTransfer();
+            m_chainHead = name;
             m_downloadRunning = true;
             if (!DeriveBeforeDownload(name))
                 return;
@@ -306,6 +316,14 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
         // Cut off mid-way: the device holds part of the dataset.
         m_downloadIndex = 0;
         RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure));
+        return;
+    }
+    // The FDT side cancelled the download (a stop signal, its time-out) by
+    // stopping the sequence it started: the chain goes no further than the
+    // step that ran, and the lock goes back on while the connection stands.
+    if (name.compare(kDownloadWriteLock, Qt::CaseInsensitive) != 0 && HeadCancelled()) {
+        m_downloadIndex = 0;
+        RestoreLockAfter(name, QStringLiteral("the download was cancelled after sequence %1").arg(name));
         return;
     }
     DownloadStep();
@@ -392,6 +410,7 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
 {
     if (IsRequest(status)) {
         BeginTransfer();
+        m_chainHead = name;
         m_abortPending = false;
         SetTransferCompleted(kTransferRunning);
         // Refused, the sequence is stopped at once: its end is no step of a
@@ -468,9 +487,9 @@ void clsUpDownloadMgr::BeginTransfer()
     ClearRecordErrors();
 }
 
-QString clsUpDownloadMgr::StepFailure(const QString& name)
+QString clsUpDownloadMgr::ReadControl(const QString& name, double& control)
 {
-    double control = 0;
+    control = 0;
     try {
         const auto sequence = m_sequences.Item(name);
         int32_t failed = 0;
@@ -479,6 +498,14 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
     } catch (const std::exception& error) {
         return QStringLiteral("the state of %1 is not readable: %2").arg(name, corvane::Describe(error));
     }
+    return QString();
+}
+
+QString clsUpDownloadMgr::StepFailure(const QString& name)
+{
+    double control = 0;
+    if (const QString unreadable = ReadControl(name, control); !unreadable.isEmpty())
+        return unreadable;
     if (control == applet::SequenceAction::Stop)
         return QStringLiteral("sequence %1 was stopped or failed").arg(name);
     if (RecordErrorPassedOver())
@@ -567,8 +594,22 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QSt
     ClearRecordErrors(); // the error that cut the download off is in why
     m_lockRestoring = true;
     m_downloadRunning = true;
-    if (!Run(kDownloadWriteLock, false))
+    if (!Run(kDownloadWriteLock, false)) {
         m_lockRestoring = false;
+        FailTransfer(m_restoreReason + QStringLiteral("; the device may be left unlocked: ") + m_failureReason);
+    }
+}
+
+bool clsUpDownloadMgr::HeadCancelled()
+{
+    if (m_chainHead.isEmpty())
+        return false;
+    double control = 0;
+    if (const QString unreadable = ReadControl(m_chainHead, control); !unreadable.isEmpty()) {
+        applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, unreadable));
+        return false;
+    }
+    return control == applet::SequenceAction::Stop;
 }
 
 QString clsUpDownloadMgr::WrittenRecords() const

@@ -102,6 +102,10 @@ private:
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed.
     void RestoreLockAfter(const QString& failedSequence, const QString& why);
+    // The control value of sequence name; "" or why it is not readable.
+    QString ReadControl(const QString& name, double& control);
+    // The sequence that began the running download was stopped from outside.
+    bool HeadCancelled();
     // "; written before: RECORDS" of the download now running.
     QString WrittenRecords() const;
     // Ends the running chain as failed: traced, "2" written, no further step.
@@ -146,4 +150,6 @@ private:
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;
+    // The sequence that began the running download ("downloadAi", "download").
+    QString m_chainHead;
 };

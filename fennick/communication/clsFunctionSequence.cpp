@@ -189,17 +189,18 @@ int32_t clsFunctionSequence::ProcessSequence(const QString& sequenceName, bool f
     return kStarted;
 }
 
-void clsFunctionSequence::Abort()
+void clsFunctionSequence::Abort(bool awaitEnd)
 {
     Debugging::TraceInfo(QStringLiteral("Execute clsFunctionSequence::Abort"));
-    m_enabled = false;
+    m_enabled = awaitEnd && m_hdlSequenceResult != -1;
     if (RegisterSeqControl() == 0 && m_manager) {
         int32_t failed = 0;
         m_manager->fncPutUintValue(m_hdlControlItem, kControlAbort, failed);
         if (failed != 0)
             Debugging::TraceWriteFailed(kControlPrefix + m_sequenceName);
     }
-    Instance_Destroy();
+    if (!m_enabled)
+        Instance_Destroy();
 }
 
 void clsFunctionSequence::Instance_Destroy()

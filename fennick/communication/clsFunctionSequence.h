@@ -83,8 +83,11 @@ public:
     int32_t Upload();
     // Forces "Download".
     int32_t Download();
-    // Asks the host to abort the sequence, then Instance_Destroy. No Done.
-    void Abort();
+    // Asks the host to stop the sequence. awaitEnd: this object stays and
+    // reports the end of the chain the sequence began (whatever runs after
+    // the stop, such as a lock written again) by Done; otherwise, and when
+    // it watches no chain, Instance_Destroy follows at once, without Done.
+    void Abort(bool awaitEnd = false);
     // Unregisters the view, closes the progress window, forgets the sequence.
     void Instance_Destroy();
     // Traces the kind; raises Done for kinds 1 and 2 (once per object).

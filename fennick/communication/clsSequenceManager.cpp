@@ -91,6 +91,17 @@ bool clsSequenceManager::CancelAction(const QString& invokeId)
         }
         ReleaseConnect();
     }
+    // A download that runs has unlocked the device: its chain ends after the
+    // step that runs and writes the lock again first, and its end is the
+    // transfer's end, heard as any other (the write lock of the dataset is
+    // left then, which ends the connection).
+    if (m_execSequence && running && m_transferKind == kTransferDownload && m_pendingKind.isEmpty()
+        && !m_execConnect) {
+        const auto sequence = m_execSequence;
+        sequence->Abort(true);
+        if (sequence->Enabled())
+            return true;
+    }
     if (m_execSequence) {
         const auto sequence = m_execSequence;
         m_execSequence.reset();

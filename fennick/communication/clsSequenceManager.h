@@ -55,7 +55,9 @@ public:
     bool DownloadRequest(const QString& invokeId, const QString& parameterPath);
     // Cancels the running transfer of that invoke id: the sequence is aborted
     // (or the pending connect ended) and the transfer reported finished with
-    // failure. True when the id matched.
+    // failure. A download under way is reported finished once its chain has
+    // ended (after the lock was written again), not at once. True when the
+    // id matched.
     bool CancelAction(const QString& invokeId);
     // Ends the jobs and the deferral window.
     void Instance_Destroy();

@@ -19,6 +19,9 @@ int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_caught = 0;
 // The function's outcome is decided: the first signal ends nothing.
 volatile sig_atomic_t g_decided = 0;
+// A second signal waits for the step that runs; and whether one came.
+volatile sig_atomic_t g_holdSecond = 0;
+volatile sig_atomic_t g_secondHeld = 0;
 
 // Ends the program in kGraceSeconds unless this is called again, while a
 // signal was caught and the outcome is still open.
@@ -54,6 +57,13 @@ const char* SignalText(int signal)
 void OnSignal(int signal)
 {
     const int saved = errno;
+    if (g_caught != 0 && g_holdSecond != 0) {
+        if (g_secondHeld == 0)
+            WriteError("trivex-frame: stopped again: the program ends once the write lock is back\n");
+        g_secondHeld = signal;
+        errno = saved;
+        return;
+    }
     if (g_caught != 0)
         EndAtOnce(signal, " again: the program ends at once\n");
     g_caught = signal;
@@ -81,21 +91,49 @@ void Catch(int signal, void (*handler)(int))
     ::sigaction(signal, &action, nullptr);
 }
 
+QString& InstallErrorText()
+{
+    static QString text;
+    return text;
+}
+
 } // namespace
+
+bool StopSignals::Install()
+{
+    if (g_pipe[0] >= 0)
+        return true;
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        InstallErrorText() =
+            QStringLiteral("no pipe for the stop signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        g_pipe[0] = g_pipe[1] = -1;
+        return false;
+    }
+    InstallErrorText().clear();
+    Catch(SIGALRM, OnGraceEnded);
+    for (const int stop : kStopSignals)
+        Catch(stop, OnSignal);
+    return true;
+}
+
+const QString& StopSignals::InstallError()
+{
+    return InstallErrorText();
+}
 
 StopSignals::StopSignals(std::function<void(int)> onStop)
     : m_onStop(std::move(onStop))
 {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_error = QStringLiteral("no pipe for the stop signals: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        g_pipe[0] = g_pipe[1] = -1;
+    if (!Install())
         return;
-    }
+    // A signal caught before is still in the pipe: the notifier tells it.
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &StopSignals::OnReadable);
-    Catch(SIGALRM, OnGraceEnded);
-    for (const int stop : kStopSignals)
-        Catch(stop, OnSignal);
+}
+
+int StopSignals::Received() const
+{
+    return m_received != 0 ? m_received : static_cast<int>(g_caught);
 }
 
 StopSignals::~StopSignals()
@@ -122,6 +160,13 @@ void StopSignals::SetOutcomeDecided(bool decided)
         ::alarm(0);
     else
         PutOffTheEnd();
+}
+
+void StopSignals::HoldSecond(bool hold)
+{
+    g_holdSecond = hold ? 1 : 0;
+    if (!hold && g_secondHeld != 0)
+        EndAtOnce(g_secondHeld, " again: the program ends at once\n");
 }
 
 void StopSignals::Settle()
@@ -151,3 +196,17 @@ void StopSignals::OnReadable()
             m_onStop(m_received);
     }
 }
+
+namespace {
+
+// Runs before the program's own static objects are built, which takes a
+// while in a program this size: the stop signals are caught from its start.
+void InstallBeforeStaticObjects()
+{
+    StopSignals::Install();
+}
+
+[[maybe_unused]] __attribute__((used, section(".preinit_array"))) void (*const kInstallEarly)() =
+    &InstallBeforeStaticObjects;
+
+} // namespace

@@ -8,7 +8,9 @@
 // exit code of a stopped command and a line on standard error. While the
 // outcome of the command's function is decided (SetOutcomeDecided), the
 // first signal ends nothing of itself; once the command's outcome is told
-// (Settle), no signal changes it.
+// (Settle), no signal changes it. Install catches the signals before
+// anything else of the program runs; a signal caught before the loop runs is
+// told to onStop as soon as it does.
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -23,7 +25,13 @@ public:
     static constexpr unsigned kGraceSeconds = 2;
     static constexpr int kHeartbeatMs = 500;
 
-    // Only one instance at a time: the handlers are process-wide.
+    // Catches the stop signals from now on (again: nothing); false when they
+    // cannot be caught (InstallError says why). Needs no application object.
+    static bool Install();
+    static const QString& InstallError();
+
+    // Only one instance at a time: the handlers are process-wide. Installs
+    // them when Install has not.
     explicit StopSignals(std::function<void(int)> onStop);
     // Settles: the process ends as its command decided.
     ~StopSignals() override;
@@ -31,9 +39,9 @@ public:
     StopSignals& operator=(const StopSignals&) = delete;
 
     // Why the signals are not caught; empty when they are.
-    const QString& Error() const { return m_error; }
-    // The signal received, 0 while none was.
-    int Received() const { return m_received; }
+    const QString& Error() const { return InstallError(); }
+    // The signal received, 0 while none was (also before the loop ran).
+    int Received() const;
     // "SIGINT", "SIGTERM".
     static QString Name(int signal);
 
@@ -44,6 +52,10 @@ public:
     // The command's outcome is decided: from now on to the process's end
     // the stop signals are ignored.
     static void Settle();
+    // While held, a second signal does not end the program at once: the
+    // step that runs (the write that locks the device again) is bounded by
+    // its own time. Released, a second signal that came meanwhile ends it.
+    static void HoldSecond(bool hold);
 
 private:
     void OnReadable();
@@ -52,5 +64,4 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_heartbeat = nullptr;
     int m_received = 0;
-    QString m_error;
 };

@@ -11,7 +11,8 @@ const QString kCurrentSequence = QStringLiteral("currentSequence");
 const QString kCurrentRecord = QStringLiteral("currentRecord");
 const QString kCurrentRecordState = QStringLiteral("currentRecordState");
 const QString kCurrentResponseCode = QStringLiteral("currentResponseCode");
-const QString kTransferFailure = QStringLiteral("XXXTransferFailureXXX");
+const QString kTransferFailure = TransferProgress::kTransferFailureItem;
+const QString kTransferCompleted = QStringLiteral("XXXTransferCompletedXXX");
 const QString kTransferNotice = QStringLiteral("XXXTransferNoticeXXX");
 
 bool IsFailedState(int32_t state)
@@ -172,4 +173,9 @@ QString TransferProgress::FailureReason(const QString& connectionFailure) const
 QStringList TransferProgress::Notices() const
 {
     return m_manager ? Text(kTransferNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+bool TransferProgress::ChainRunning() const
+{
+    return m_manager && Text(kTransferCompleted) == QLatin1String("0");
 }

@@ -35,6 +35,12 @@ public:
     // well ("XXXTransferNoticeXXX": a value the device took other than it
     // was sent); read while attached.
     QStringList Notices() const;
+    // The device application's chain still runs ("XXXTransferCompletedXXX"
+    // reads "0"); false while not attached.
+    bool ChainRunning() const;
+    // Why the device application says the transfer failed; "" when it says nothing.
+    QString TransferFailure() const { return m_manager ? Text(kTransferFailureItem) : QString(); }
+    static inline const QString kTransferFailureItem = QStringLiteral("XXXTransferFailureXXX");
 
     void SetAppletItemManagRef(int32_t lViewHandle, const std::shared_ptr<applet::clsAppletItemManager>& manager,
                                int32_t& result) override;

@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
@@ -63,6 +64,11 @@ constexpr int kMaxTimeoutSeconds = 3600;
 // Steps that need no device (release, saving) get this long.
 constexpr int kHousekeepingMs = 15000;
 constexpr int kProgressIntervalMs = 1000;
+// The longest the frame sleeps in a wait before it looks at the time again.
+constexpr int kWakeMs = 50;
+// What the device application says of a cut-off download.
+const QString kLockWrittenAgain = QStringLiteral("the write lock was written again");
+const QString kWrittenBefore = QStringLiteral("written before:");
 
 const QString kDefaultTag = QStringLiteral("DTM_1");
 const QString kDefaultUserLevel = QStringLiteral("maintenance");
@@ -556,6 +562,12 @@ public:
                                                                [] { g_dialogs->Expire(QStringLiteral("time-out")); });
         QDeadlineTimer deadline(timeoutMs);
         QDeadlineTimer nextTick(kProgressIntervalMs);
+        // The loop sleeps until an event comes; this one comes at least
+        // every kWakeMs, so that the time-out and the progress are seen
+        // without an event of their own. (Processing events for a time does
+        // not wait for them: it would keep a core busy all along the wait.)
+        QTimer wake;
+        wake.start(kWakeMs);
         int seconds = 0;
         const bool signalledBefore = StopSignal() != 0;
         if (function) {
@@ -572,7 +584,7 @@ public:
                     g_dialogs->Expire(QStringLiteral("time-out"));
                 return false;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             if (tick && nextTick.hasExpired()) {
                 tick(++seconds);
                 nextTick.setRemainingTime(kProgressIntervalMs);
@@ -875,6 +887,31 @@ int RunConnect(const Options& options)
     return Released(session, kExitOk);
 }
 
+// A download cut off by a signal or its time-out has unlocked the device
+// with its first write and may have written part of the dataset. While the
+// connection stands, the device application writes the lock the device had
+// again before its chain ends; the frame waits for that one write (a second
+// signal too), bounded by the time-out, and tells how it ended: the lock
+// written again, or that the device may be left unlocked and what was
+// written before.
+void WaitForTheLock(FrameSession& session, const TransferProgress& progress, const Options& options)
+{
+    StopSignals::HoldSecond(true);
+    const bool ended = session.WaitFor([&] { return !progress.ChainRunning(); }, options.timeoutMs);
+    const QString failure = progress.TransferFailure();
+    if (!ended)
+        err() << "download: the device may be left unlocked: the write lock was not written again within "
+              << options.timeoutMs / 1000 << " s" << (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + ")")
+              << Qt::endl;
+    else if (failure.contains(kLockWrittenAgain))
+        err() << "download: " << failure << Qt::endl;
+    else if (failure.contains(kWrittenBefore))
+        err() << "download: the device may be left unlocked: " << failure << Qt::endl;
+    else if (!failure.isEmpty())
+        err() << "download: " << failure << Qt::endl;
+    StopSignals::HoldSecond(false);
+}
+
 int RunTransfer(const Options& options, bool upload)
 {
     const QString what = upload ? QStringLiteral("upload") : QStringLiteral("download");
@@ -905,23 +942,25 @@ int RunTransfer(const Options& options, bool upload)
         FrameSession::Wait::Function);
     progress->Finish();
     const QStringList notices = progress->Notices();
-    progress->Detach();
-    if (!ended && StopSignal() != 0) {
-        // Cancelled and released as at a time-out: the DTM goes offline,
-        // which closes the device's session.
-        const int code = Stopped(QStringLiteral("the ") + what);
+    if (!ended) {
+        // Cancelled and released: the DTM goes offline, which closes the
+        // device's session.
+        int code = kExitTimedOut;
+        if (StopSignal() != 0) {
+            code = Stopped(QStringLiteral("the ") + what);
+        } else {
+            err() << "trivex-frame: time-out: the " << what << " did not report its end within "
+                  << options.timeoutMs / 1000
+                  << " s (the device application reports the end of a transfer chain); it is cancelled" << Qt::endl;
+        }
         session.Frame().CancelAction(options.tag, invokeId);
+        if (!upload)
+            WaitForTheLock(session, *progress, options);
+        progress->Detach();
         session.Release();
         return code;
     }
-    if (!ended) {
-        err() << "trivex-frame: time-out: the " << what << " did not report its end within "
-              << options.timeoutMs / 1000
-              << " s (the device application reports the end of a transfer chain); it is cancelled" << Qt::endl;
-        session.Frame().CancelAction(options.tag, invokeId);
-        session.Release();
-        return kExitTimedOut;
-    }
+    progress->Detach();
     const bool success = events.Texts(finishedEvent).last().endsWith(QStringLiteral("True)"));
     // After the transfer the DTM leaves the write lock: offline again and,
     // after an upload, the frame stores the instance on the DTM's request.
@@ -1220,6 +1259,9 @@ int RunExport(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // First of all: a stop signal that comes while the program starts (the
+    // application object takes a while) stops the command like any other.
+    StopSignals::Install();
     // Without a usable display the frame's windows (the DTM's progress and
     // wait windows) go to the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -3,6 +3,7 @@
 #include "tests/corvane/TransferSupport.h"
 #include "fennick/fdt/clsFunctionConnect.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -15,19 +16,26 @@ class ACutOffDownload : public TransferRoad {
 protected:
     void SetUp() override { Start(kDefault); }
     QVariant DeviceLock() { return device.transmitter().parameters().value(QStringLiteral("pbWriteLock")); }
+    // Online, and a download has locked the device.
+    void LockTheDevice()
+    {
+        ASSERT_EQ(Dtm()->ConnectObject()->Connect(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return Status() == DtmStatus::Online; }));
+        ASSERT_TRUE(WaitUntil([&] { return Ran().contains(QStringLiteral("GetDeviceInfo")) && Text(QStringLiteral("currentSequence")).isEmpty(); }));
+        Put(QStringLiteral("pbWriteLock"), QStringLiteral("1"));
+        ASSERT_TRUE(Download(QStringLiteral("D1")));
+        ASSERT_EQ(DeviceLock().toUInt(), 1u);
+        ASSERT_TRUE(Unlocked());
+    }
 };
 
 TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
 {
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(Dtm()->ConnectObject()->Connect(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return Status() == DtmStatus::Online; }));
-    ASSERT_TRUE(WaitUntil([&] { return Ran().contains(QStringLiteral("GetDeviceInfo")) && Text(QStringLiteral("currentSequence")).isEmpty(); }));
-    Put(QStringLiteral("pbWriteLock"), QStringLiteral("1"));
-    ASSERT_TRUE(Download(QStringLiteral("D1")));
-    ASSERT_EQ(DeviceLock().toUInt(), 1u);
-    ASSERT_TRUE(Unlocked());
+    LockTheDevice();
+    if (HasFatalFailure())
+        return;
 
     // The physical block's record is refused once, after the universal commands were written.
     device.transmitter().injectResponseCode(comm::ResponseCode::ParameterTooLarge, 1, 137);
@@ -38,6 +46,46 @@ TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
     const QString reason = Text(QStringLiteral("XXXTransferFailureXXX"));
     EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock, Write_018, Write_017"))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
+}
+
+// The frame cancels a download at a stop signal or its time-out: with the
+// connection standing the device is locked again before the chain ends;
+// where the connection goes mid-way, the failure says the device may be left
+// unlocked and what was written.
+TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFailureSaysItMayNotBe)
+{
+    if (HasFatalFailure())
+        return;
+    LockTheDevice();
+    if (HasFatalFailure())
+        return;
+    const auto chainEnded = [&] { return Text(QStringLiteral("XXXTransferCompletedXXX")) != QStringLiteral("0"); };
+
+    // Cancelled right after the device took its tag, with the lock open.
+    bool cut = false;
+    QObject::connect(&device, &sim::SimServer::requestHandled, &device, [&](int command, int) {
+        if (command == 18 && !cut) {
+            cut = true;
+            loop::PostToLoop([&] { EXPECT_TRUE(Dtm()->CancelAction(QStringLiteral("D2"))); });
+        }
+    });
+    ASSERT_TRUE(Dtm()->DownloadRequest(QStringLiteral("D2"), QString()));
+    ASSERT_TRUE(WaitUntil([&] { return cut && chainEnded(); }));
+    QString reason = Text(QStringLiteral("XXXTransferFailureXXX"));
+    EXPECT_EQ(Text(QStringLiteral("XXXTransferCompletedXXX")), QStringLiteral("2")) << reason.toStdString();
+    EXPECT_EQ(DeviceLock().toUInt(), 1u) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock, Write_018"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
+    EXPECT_TRUE(Unlocked());
+
+    // The device drops the connection after a few writes.
+    device.dropConnectionAfter(4);
+    ASSERT_TRUE(Download(QStringLiteral("D3"), false));
+    ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
+    reason = Text(QStringLiteral("XXXTransferFailureXXX"));
+    EXPECT_EQ(DeviceLock().toUInt(), 0u) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("may be left unlocked"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock"))) << reason.toStdString();
 }
 
 } // namespace

@@ -164,7 +164,9 @@ TEST_F(FrameCommandLine, ConnectRefusesADeviceOfAnotherTypeAndWritesNothing)
             << run.err.toStdString();
         EXPECT_FALSE(run.out.contains("tag:")) << run.out.toStdString();
         EXPECT_FALSE(run.out.contains("finished")) << run.out.toStdString();
-        // The device was asked who it is, and nothing else.
+        // The device was asked who it is, and nothing else; the session was
+        // closed in order, and the connection ended without a reset.
+        EXPECT_EQ(device.PeerEnd(), "FIN") << run.err.toStdString();
         EXPECT_EQ(device.StopAndListCommands(), QList<int>{0});
         EXPECT_EQ(FolderDigest(Project()), stored);
     }
@@ -213,6 +215,10 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         } else {
             EXPECT_EQ(run.exitCode, 1) << said;
             EXPECT_TRUE(run.err.contains(QLatin1String(fault.cause))) << said;
+            // An answer that is no valid response ends the session in order too.
+            if (fault.options.contains(QStringLiteral("--corrupt-checksum"))) {
+                EXPECT_EQ(device.PeerEnd(), "FIN") << said;
+            }
         }
     }
 }
@@ -286,7 +292,10 @@ TEST_F(FrameCommandLine, AStopSignalAbortsTheTransferAndClosesTheSession)
     EXPECT_TRUE(err.contains("stopped by SIGTERM: the upload is aborted")) << err.toStdString();
     EXPECT_FALSE(err.contains("finished: success")) << err.toStdString();
     EXPECT_EQ(FolderDigest(Project()), stored);
-    // The device's slot was freed at once, not held until the inactivity close time.
+    // The device's slot was freed at once, not held until the inactivity
+    // close time; the answer on its way was read, and the connection ended
+    // without a reset.
+    EXPECT_EQ(device.PeerEnd(), "FIN") << err.toStdString();
     const QString log = device.StopAndLog();
     EXPECT_TRUE(log.contains("session close from")) << log.toStdString();
 }
@@ -382,6 +391,52 @@ TEST_F(FrameCommandLine, ASecondSignalEndsTheProgramAtOnceAsAStoppedCommand)
     err += QString::fromUtf8(upload.readAllStandardError());
     EXPECT_EQ(upload.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(upload.exitCode(), 1) << err.toStdString();
+}
+
+TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
+{
+    NewProject();
+    Simulator device({QStringLiteral("--delay"), QStringLiteral("100")});
+    ASSERT_TRUE(device.Listening());
+    const QStringList online{QStringLiteral("--device"), device.Address()};
+    ProgramRun run = Frame(QStringList{QStringLiteral("upload"), Project()} + online);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The project's dataset locks the device.
+    const QString bag = Project() + QStringLiteral("/DTM_1.dtmbag");
+    QByteArray stored = staged::Bytes(bag);
+    const QByteArray unlocked = "name=\"pbWriteLock\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\"0\"";
+    ASSERT_EQ(stored.count(unlocked), 1);
+    stored.replace(unlocked, QByteArray(unlocked).replace("\"0\"", "\"1\""));
+    {
+        QFile file(bag);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(stored), stored.size());
+    }
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + online);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // Stopped once the device is unlocked and took its tag.
+    QProcess download;
+    QString err = StartUntil(download, QStringList{QStringLiteral("download"), Project()} + online,
+                             QStringLiteral("record Write_017"));
+    ASSERT_TRUE(err.contains("record Write_017")) << err.toStdString();
+    ::kill(static_cast<pid_t>(download.processId()), SIGINT);
+    ASSERT_TRUE(download.waitForFinished(kRunMs));
+    err += QString::fromUtf8(download.readAllStandardError());
+    EXPECT_EQ(download.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains("stopped by SIGINT: the download is aborted")) << err.toStdString();
+    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(
+        "written before: Write_Unlock, Write_018[^\n]*; the write lock was written again"))))
+        << err.toStdString();
+    EXPECT_EQ(device.PeerEnd().split(QLatin1Char(',')).last(), "FIN");
+    // The device's last word on its lock: the dataset's lock, taken.
+    static const QRegularExpression kLockWrite(QStringLiteral("command 188 \\((\\w+)\\): (\\w+)"));
+    QStringList lockWrites;
+    for (auto it = kLockWrite.globalMatch(device.StopAndLog()); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        lockWrites << match.captured(1) + QLatin1Char(' ') + match.captured(2);
+    }
+    EXPECT_EQ(lockWrites.value(lockWrites.size() - 1), "Write_WriteLock Success") << lockWrites.join('\n').toStdString();
 }
 
 TEST_F(FrameCommandLine, AnUploadAsksTheDeviceForItsIdentityAndConfigurationOnce)

@@ -3,6 +3,7 @@
 // to its end, the reference frame, the registration of the Trivex HART
 // device type, and a simulated transmitter on a free loopback port.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -102,6 +103,28 @@ public:
     QString Address() const { return QStringLiteral("hart-ip://127.0.0.1:%1").arg(m_port); }
     bool Listening() const { return m_port != 0; }
     void Signal(int signal) { ::kill(static_cast<pid_t>(m_process.processId()), signal); }
+    // Reads the simulator's log until it holds text, at most kRunMs; whether it does.
+    bool WaitForLog(const QString& text)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        const QDeadlineTimer patience(kRunMs);
+        while (!m_log.contains(text) && !patience.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(1000);
+            m_log += QString::fromUtf8(m_process.readAllStandardError());
+        }
+        return m_log.contains(text);
+    }
+    // How the frame ended its connection, as the simulator saw it: "FIN" or
+    // "a reset" (waits for the end).
+    QString PeerEnd()
+    {
+        static const QRegularExpression kEnd(QStringLiteral("ended the connection with (FIN|a reset)"));
+        WaitForLog(QStringLiteral("ended the connection with"));
+        QStringList ends;
+        for (auto it = kEnd.globalMatch(m_log); it.hasNext();)
+            ends << it.next().captured(1);
+        return ends.join(QLatin1Char(','));
+    }
     // Stops the simulator; its log.
     QString StopAndLog()
     {

@@ -22,6 +22,10 @@ constexpr int kConnectTimeoutFactor = 3;
 constexpr int kLinkTimeoutFactor = 4;
 constexpr int kMaxResponseTimeoutMs = 10 * 60 * 1000;
 constexpr int32_t kIndicationInstance = 0;
+// How long a close after a deadline (a time-out, a stop signal) waits for
+// the open answer, and then for the Session Close's: a device that still
+// answers is left without a reset, a silent one holds the end back briefly.
+constexpr int kDeadlineCloseMs = 500;
 // Read Additional Device Status, asked at connect when the device has more to say.
 constexpr uint8_t kAdditionalStatusCommand = 48;
 
@@ -187,8 +191,29 @@ void HartCommServer::ConnectFailed(Client& c, int32_t hResult, const QString& ca
     if (hResult != HResult::WrongDevice)
         TellFailure(c, hResult, cause.isEmpty() ? QStringLiteral("connect to %1").arg(c.endpoint.toUrl())
                                                 : QStringLiteral("connect to %1: %2").arg(c.endpoint.toUrl(), cause));
+    // A session that stands (the device was refused or answered wrongly or
+    // busy) ends in order, as a disconnect does: the Session Close's answer
+    // is read before the connection closes, which it then does without a
+    // reset. The connect is answered once the session has ended. Only a
+    // connect out of time ends at once.
+    if (hResult != HResult::Timeout && c.link && c.link->isReady()) {
+        c.identitySequence = -1;
+        c.statusSequence = -1;
+        c.identityRepeat.Cancel();
+        c.connectFailure = hResult;
+        c.state = LinkState::Disconnecting;
+        c.deadline->Start(m_responseTimeoutMs);
+        c.link->closeSession();
+        return;
+    }
     RetireLink(c);
     c.state = LinkState::Idle;
+    AnswerFailedConnect(c, hResult);
+}
+
+void HartCommServer::AnswerFailedConnect(Client& c, int32_t hResult)
+{
+    c.connectFailure = 0;
     const QString url = c.endpoint.toUrl();
     Post(c, [url, hResult](applet::CServerResponseClass& client, int32_t& result) {
         client.ConnectResponse(url, QVariantList(), QVariantList(), hResult, result);
@@ -219,6 +244,8 @@ void HartCommServer::EndSession(Client& c, int32_t headHResult, int32_t hResult,
 void HartCommServer::Silence(Client& c)
 {
     ++c.generation;
+    c.connectFailure = 0;
+    c.hurriedClose = false;
     c.open.clear();
     RetireLink(c);
     c.state = LinkState::Idle;
@@ -430,7 +457,7 @@ void HartCommServer::OnPduResponse(int32_t handle, int sequence, const QByteArra
     if (c->state == LinkState::Disconnecting) {
         // An answer the disconnect waited for: the Session Close follows it.
         if (c->link && c->link->openRequests() == 0)
-            c->deadline->Start(m_responseTimeoutMs);
+            c->deadline->Start(c->hurriedClose ? std::min(m_responseTimeoutMs, kDeadlineCloseMs) : m_responseTimeoutMs);
         return;
     }
     if (c->state != LinkState::Connected)
@@ -519,6 +546,11 @@ void HartCommServer::OnSessionClosed(int32_t handle)
         return;
     RetireLink(*c);
     c->state = LinkState::Idle;
+    c->hurriedClose = false;
+    if (c->connectFailure != 0) {
+        AnswerFailedConnect(*c, c->connectFailure);
+        return;
+    }
     Post(*c, [](applet::CServerResponseClass& client, int32_t& result) { client.DisConnectResponse(result); });
 }
 
@@ -675,8 +707,13 @@ void HartCommServer::DisConnectRequest(const QVariant& ClientHandle, int32_t& re
     result = ServerResult::Ok;
     switch (c->state) {
     case LinkState::Disconnecting:
-        result = ServerResult::ConnectionBusy;
-        return;
+        if (c->connectFailure == 0) {
+            result = ServerResult::ConnectionBusy;
+            return;
+        }
+        // The client gives up a connect whose session is still closing.
+        Silence(*c);
+        break;
     case LinkState::Idle:
         break;
     case LinkState::Connecting:
@@ -687,29 +724,15 @@ void HartCommServer::DisConnectRequest(const QVariant& ClientHandle, int32_t& re
         ++c->generation;
         c->open.clear();
         c->state = LinkState::Disconnecting;
-        if (unanswered && DeadlinePassed()) {
-            // A deadline ended the command: a silent device would hold the
-            // Session Close back for its whole response time-out, and nobody
-            // waits for the open answer any more.
-            RetireLink(*c);
-            const int32_t handle = c->handle;
-            const uint64_t generation = c->generation;
-            std::weak_ptr<HartCommServer> weak = weak_from_this();
-            loop::PostToLoop(
-                [weak, handle, generation] {
-                    auto self = weak.lock();
-                    const Client* client = self ? self->FindClient(handle) : nullptr;
-                    if (client && client->generation == generation)
-                        self->OnSessionClosed(handle);
-                },
-                weak);
-            return;
-        }
         // The Session Close goes after the open answer, which has the rest of
         // the response time already running for it; closing with that answer
         // unread would make the system reset the connection and leave the
-        // close unanswered.
-        if (!unanswered || !c->deadline->IsActive())
+        // close unanswered. After a deadline nobody waits for the open answer
+        // any more: a silent device holds the close back only briefly.
+        c->hurriedClose = unanswered && DeadlinePassed();
+        if (c->hurriedClose)
+            c->deadline->Start(std::min(m_responseTimeoutMs, kDeadlineCloseMs));
+        else if (!unanswered || !c->deadline->IsActive())
             c->deadline->Start(m_responseTimeoutMs);
         c->link->closeSession();
         return;

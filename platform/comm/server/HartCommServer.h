@@ -16,7 +16,10 @@
 //   failure (CommServerResults.h) with none. When the communication object
 //   names the device type its DTM instance serves (IHartDeviceType), a device
 //   that reports another manufacturer or expanded device type is refused
-//   with WrongDevice before any other command is sent. A device that answers
+//   with WrongDevice before any other command is sent. A connect that fails
+//   while its session stands is answered after the session was closed in
+//   order (Session Close answered, the connection ended without a reset);
+//   one out of time ends at once. A device that answers
 //   command 0 busy is asked again, kBusyRepeatDelayMs apart, at most
 //   kBusyRepeats times; then the connect fails with DeviceBusy. A device that says
 //   "more status available" is asked for it with command 48 before the
@@ -42,9 +45,10 @@
 //   answer is dropped when it comes). DisConnectRequest closes the session in
 //   order and answers DisConnectResponse: a request the device has not
 //   answered yet is waited for (within its response time), then the Session
-//   Close and its answer, so that the connection ends without a reset. Only
-//   when the communication object says a deadline ended the command
-//   (ICommandDeadline) does the Session Close go at once, unwaited for.
+//   Close and its answer, so that the connection ends without a reset. When
+//   the communication object says a deadline ended the command
+//   (ICommandDeadline) while an answer is open, both are waited for only
+//   briefly; then the Session Close goes unwaited for.
 //   Abort ends it at once, silently.
 #include "platform/applet/CServerRequestClass.h"
 #include "platform/applet/CServerResponseClass.h"
@@ -214,6 +218,10 @@ private:
         HartIdentity identity;
         HartAddress address;
         HartAnswerCache answers; // of this connection
+        // The failure a connect is answered with once its session has closed; 0: none.
+        int32_t connectFailure = 0;
+        // A disconnect after a deadline: the close is waited for only briefly.
+        bool hurriedClose = false;
     };
 
     using ResponseCall = std::function<void(applet::CServerResponseClass&, int32_t&)>;
@@ -244,6 +252,7 @@ private:
     void ConnectSucceeded(Client& c);
     // cause: what the link said, when it ended the connect.
     void ConnectFailed(Client& c, int32_t hResult, const QString& cause = QString());
+    void AnswerFailedConnect(Client& c, int32_t hResult);
     // The failure in words to the guard, when there is one.
     void TellFailure(Client& c, int32_t hResult, const QString& detail);
     // Ends a session the server found broken: open requests answered, then the indication.

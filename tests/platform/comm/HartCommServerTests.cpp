@@ -1001,7 +1001,7 @@ TEST_F(CommServer, ADisconnectFromASilentDeviceEndsAtItsDeadline)
     // Without a deadline of the command, the device has its response time.
     server->SetResponseTimeout(200);
     disconnectWhileSilent();
-    // A deadline ended the command: the disconnect waits for nothing, where
+    // A deadline ended the command: the disconnect waits only briefly, where
     // the response time-out (and the link's own, taken at the connect) would
     // outlast the test's patience.
     server->SetResponseTimeout(10 * 60 * 1000);
@@ -1010,6 +1010,53 @@ TEST_F(CommServer, ADisconnectFromASilentDeviceEndsAtItsDeadline)
     // The device answers again: a new connect works.
     server->SetResponseTimeout(HartCommServer::kDefaultResponseTimeoutMs);
     EXPECT_EQ(connect().hResult, 0);
+}
+
+// The device's own view of each end: a connect that fails while its session
+// stands, and a disconnect after a deadline (a stop signal) with an answer
+// on its way, close the session in order and end with FIN, never a reset.
+TEST_F(CommServer, AFailedConnectAndAStoppedCommandEndTheConnectionWithFin)
+{
+    using End = sim::PeerCloseWatch::End;
+    QStringList log;
+    QObject::connect(&device, &sim::SimServer::logMessage, &device, [&log](const QString& line) { log << line; });
+    int ends = 0;
+    const auto endedWithFin = [&] {
+        ++ends;
+        QElapsedTimer clock;
+        clock.start();
+        while (device.peerEnds(End::Fin) + device.peerEnds(End::Reset) < ends && clock.elapsed() < kPatienceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return device.peerEnds(End::Fin) == ends && device.peerEnds(End::Reset) == 0
+               && log.filter(QStringLiteral("session close from")).size() == ends;
+    };
+    int32_t result = -1;
+    {
+        const auto guarded = guard(99, 166);
+        ASSERT_EQ(connect().hResult, HResult::WrongDevice);
+        EXPECT_TRUE(endedWithFin()) << "another device type\n" << log.join('\n').toStdString();
+        server->SetCommunication(channel, result);
+    }
+    device.injectResponseCode(16);
+    ASSERT_EQ(connect().hResult, HResult::IdentityRefused);
+    EXPECT_TRUE(endedWithFin()) << "command 0 refused\n" << log.join('\n').toStdString();
+    device.corruptNextChecksum();
+    ASSERT_EQ(connect().hResult, HResult::InvalidAnswer);
+    EXPECT_TRUE(endedWithFin()) << "invalid answer\n" << log.join('\n').toStdString();
+
+    const auto stopped = std::make_shared<DeadlineChannel>(channel->address);
+    server->SetCommunication(stopped, result);
+    ASSERT_EQ(connect().hResult, 0);
+    stopped->passed = true;
+    device.setResponseDelay(30);
+    request(1, QByteArray::fromHex("0d00"));
+    const size_t before = client->events.size();
+    server->DisConnectRequest(handle, result);
+    ASSERT_EQ(result, 0);
+    ASSERT_TRUE(waitForEvents(before + 1));
+    EXPECT_EQ(client->events.back().kind, "disconnect");
+    EXPECT_TRUE(endedWithFin()) << "stopped with an answer on its way\n" << log.join('\n').toStdString();
+    EXPECT_EQ(device.openSessions(), 0);
 }
 
 TEST_F(CommServer, RemoveClientAndDestroyRelease)
