@@ -710,7 +710,13 @@ TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAsTheProjectSh
         // are edited as a user edits them only.
         if (!object || object->scope != applet::ObjectScope::Device || object->enumeration.contains(QLatin1String("Unit")))
             continue;
-        const QString value = AnotherFileValue(*description, *object, before.value(name));
+        QString value = AnotherFileValue(*description, *object, before.value(name));
+        // An item that follows another is given a value apart from its
+        // source's edit, so that a rule that sets it shows.
+        if (std::any_of(std::begin(kFollowsAtUpload), std::end(kFollowsAtUpload), [&](const auto& follower) {
+                return name.compare(QLatin1String(follower.item), Qt::CaseInsensitive) == 0;
+            }))
+            value = applet::ItemValue::FloatText(static_cast<float>(value.toDouble() + 1.5));
         if (value.isEmpty() || value == before.value(name)) {
             ADD_FAILURE() << name.toStdString() << ": no other valid value for a " << applet::ItemValue::TypeName(object->type).toStdString();
             continue;
