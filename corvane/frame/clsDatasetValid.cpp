@@ -79,7 +79,9 @@ const ItemRow kItems[] = {
 };
 
 // The device's identification, copied from the device's value (shadow key)
-// into the dataset (plain key) when the dataset fits.
+// into the dataset (plain key) when the dataset fits. The ADC time constants
+// are not copied: a read at connect changes no value the project shows, and
+// a download sends the project's.
 struct CopyRow {
     const char* from;
     const char* to;
@@ -88,8 +90,6 @@ struct CopyRow {
 const CopyRow kIdentification[] = {
     {"pbSoftwareSpecHOLLENShadow", "pbSoftwareSpecHOLLEN", Bus::Any},
     {"SoftwareRevisionShadow", "SoftwareRevision", Bus::Any},
-    {"timeConstPADCShadow", "timeConstPADC", Bus::HartOnly},
-    {"timeConstTADCShadow", "timeConstTADC", Bus::HartOnly},
 };
 
 // The allowed entries of the primary element (26) and the medium type (7)

@@ -208,6 +208,10 @@ void clsAiObjectMgr::HandleValuesEntered()
     CopyOutputUnit(source);
     for (const End end : {Lower, Upper})
         ItemViewBinding::RunStep(source, [&] { CopyOutputRangeEnd(end); });
+    // The outputs' linearisation is always none: a value that entered
+    // otherwise is set now, so that the project shows what a download sends.
+    for (short index = 1; index <= static_cast<short>(m_items[LType].Count()); ++index)
+        ItemViewBinding::RunStep(source, [&] { appAiLType_ValueChanged2(index, QString(), false); });
 }
 
 void clsAiObjectMgr::CopyOutputRangeEnd(End end)

@@ -1,6 +1,8 @@
 #include "corvane/rules/clsPbObjectMgr.h"
+#include "corvane/frame/ConnectionState.h"
 #include "corvane/rules/TwinItems.h"
 #include "mvtrivexhelper/clsDebugInfo.h"
+#include "platform/applet/AppletTrace.h"
 #include "mvtrivexhelper/clsDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
@@ -32,8 +34,9 @@ struct Binding {
     Changed2 onChange2;
     Changed onChange;
 };
-const std::array<Binding, 15> kBindings = {{
+const std::array<Binding, 16> kBindings = {{
     {"currentSequence", nullptr, nullptr},
+    {"&&private&&Connect", nullptr, nullptr},
     {"&&private_PM&&TagName", &clsPbObjectMgr::appGenericTagName_ValueChanged2, nullptr},
     {"&&private_PM&&Descriptor", &clsPbObjectMgr::appGenericDescriptor_ValueChanged2, nullptr},
     {nullptr, &clsPbObjectMgr::appTagName_ValueChanged2, nullptr},
@@ -193,6 +196,15 @@ void clsPbObjectMgr::CopyProjectToDevice(const QString& project, const QString& 
     if (!scope)
         return;
     ItemViewBinding::RunStep(source, [&] {
+        // While the connection is made, the communication reports the
+        // device's own tag and descriptor: they are the device's, not an
+        // edit of the project, whose items keep what a download sends.
+        if (m_items.Item(corvane::kConnectItem)->StringValue().toInt() == corvane::kConnecting) {
+            applet::AppletTrace::Info(QStringLiteral("%1: the device reported \"%2\" while connecting; \"%3\" keeps \"%4\"")
+                                     .arg(source, m_items.Item(project)->StringValue(),
+                                          m_items.Item(device)->Name(), m_items.Item(device)->StringValue()));
+            return;
+        }
         const enmCommType bus = m_deviceInfo->CommType();
         const QString text = m_items.Item(project)->StringValue();
         if (bus == enmCommType::HART)
@@ -213,14 +225,20 @@ void clsPbObjectMgr::CopyDeviceToProject(const QString& device, const QString& p
     });
 }
 
-void clsPbObjectMgr::appGenericTagName_ValueChanged2(const QString& /*Value*/, bool /*suppressRule*/)
+// A refresh (suppressRule) announces the value the item holds, no change of
+// it: the device's items keep what the project holds, a stored descriptor too.
+void clsPbObjectMgr::appGenericTagName_ValueChanged2(const QString& /*Value*/, bool suppressRule)
 {
+    if (suppressRule)
+        return;
     CopyProjectToDevice(kProjectTag, kDeviceTag, kTagLimit.hartLength, kTagLimit.fieldbusLength,
                         Source("appGenericTagName_ValueChanged2"));
 }
 
-void clsPbObjectMgr::appGenericDescriptor_ValueChanged2(const QString& /*Value*/, bool /*suppressRule*/)
+void clsPbObjectMgr::appGenericDescriptor_ValueChanged2(const QString& /*Value*/, bool suppressRule)
 {
+    if (suppressRule)
+        return;
     CopyProjectToDevice(kProjectDescriptor, kDeviceDescriptor, kDescriptorLimit.hartLength,
                         kDescriptorLimit.fieldbusLength, Source("appGenericDescriptor_ValueChanged2"));
 }

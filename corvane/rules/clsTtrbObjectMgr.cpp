@@ -259,6 +259,10 @@ void clsTtrbObjectMgr::HandleValuesEntered()
     TakeRememberedUnits();
     RangeRule(Range0, QString(), true);
     RangeRule(Range100, QString(), true);
+    // In automatic mode the decimal places read 0 from the start, not only
+    // after the next change of the block mode.
+    for (short decimal = kFirstDecimalItem; decimal <= AitOutscaleDecimal; ++decimal)
+        DecimalAbgleich_ValueChanged(decimal, QString(), false);
     // A user edit's road converts from the unit just taken, which is only a
     // change where the rule forces another unit.
     UnitRule(QString(), false);

@@ -634,6 +634,14 @@ void ctlMvObjectMgr::HandleValuesEntered()
         return;
     TakeRememberedUnits();
     ShowAndForce("HandleValuesEntered", false);
+    // The outer table points and the reference flow are taken from their
+    // sources as the values enter, as at an upload's end: what the project
+    // shows is what a download sends.
+    ReferenceFlowRule(appMvOutMassFlowMaxValue, 0, QString(), false);
+    for (const int16_t end : {0, 1}) {
+        TemperatureRangeRule(appMvInTLimit, end, QString(), true);
+        StaticPressureRangeRule(appMvInPLimit, end, QString(), true);
+    }
 }
 
 void ctlMvObjectMgr::ShowAndForce(const char* context, bool told)

@@ -1052,9 +1052,16 @@ std::shared_ptr<clsSequenceManager> clsTkDispatcher::EnsureSequenceManager()
     return m_sequences;
 }
 
+static bool AppletHoldsChanges();
+
 QString clsTkDispatcher::GetParameters(const QString& parameterPath)
 {
     return RunMethod(DtmMethod::IDtmParameter_GetParameters, QString(), [&](const DtmGate::MethodGate&) {
+        // The parameters are what the DTM holds: the applet's values, as the
+        // rules made them when they entered, taken into the instance data
+        // first (as an export takes them); nothing is stored by it.
+        if (m_data && global::AppletHost() && AppletHoldsChanges())
+            SaveAppletData();
         return m_data ? m_data->BuildParameterXml(parameterPath) : QString();
     });
 }

@@ -286,7 +286,7 @@ TEST_F(DatasetCompatibility, TheHighestSupportedRevisionStaysConnectedAndNoFormM
     EXPECT_TRUE(dialogs.Requests().empty());
 }
 
-TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheDataset)
+TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheDatasetButNotItsAdcTimeConstants)
 {
     PIO_REQUIRE_APPLET(applet);
     ItemLog log(applet.manager);
@@ -307,6 +307,9 @@ TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheData
     Dataset("ptrbStaticPressureScaleInUnit", ShadowText(QStringLiteral("ptrbSensorLimitUnit")));
     StaticRange(ShadowText(QStringLiteral("ptrbStaticPressureLoLim")).toDouble(),
                 ShadowText(QStringLiteral("ptrbStaticPressureHiLim")).toDouble());
+    std::vector<std::pair<QString, QString>> adcTimeConstants;
+    for (const char* item : {"timeConstPADC", "timeConstTADC"})
+        adcTimeConstants.emplace_back(QLatin1String(item), applet.Text(QLatin1String(item)));
     clsSequenceItem identification;
     identification.Register(applet.manager, clsDatasetValid::kGetDeviceInfo);
     log.changes.clear();
@@ -314,9 +317,11 @@ TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheData
     ASSERT_TRUE(IdentificationEnded(log)) << log.changes.join(QLatin1Char(' ')).toStdString();
     Settle();
     EXPECT_EQ(applet.Text(kVerdict), QStringLiteral("0"));
-    for (const char* item : {"pbSoftwareSpecHOLLEN", "pbSoftwareRevisionHART", "timeConstPADC", "timeConstTADC"})
+    for (const char* item : {"pbSoftwareSpecHOLLEN", "pbSoftwareRevisionHART"})
         EXPECT_EQ(applet.Text(QLatin1String(item)), ShadowText(QLatin1String(item))) << item;
-    EXPECT_EQ(applet.Text(QStringLiteral("timeConstTADC")), QStringLiteral("1"));
+    // The ADC time constants are the project's to send: the read leaves them.
+    for (const auto& [item, before] : adcTimeConstants)
+        EXPECT_EQ(applet.Text(item), before) << item.toStdString();
 }
 
 TEST_F(DatasetCompatibility, TheMultivariableMasksFollowTheSoftwareRevision)

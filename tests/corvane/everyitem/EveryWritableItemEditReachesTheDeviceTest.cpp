@@ -126,8 +126,6 @@ const struct {
     const char* item;
     const char* reason;
 } kDerived[] = {
-    {"_tagHart", "the frame's tag of the instance goes to the device"},
-    {"pbDescriptor", "the frame's descriptor of the instance goes to the device"},
     {"pbMeterOption", "the meter option follows the bus kind, block mode and device type"},
     {"aiDPLType", "the output's linearisation follows the pressure block's transfer function"},
     {"aiPLType", "the output's linearisation follows the pressure block's transfer function"},
@@ -139,8 +137,6 @@ const struct {
     {"ptrbScaleOutDecimal", "the decimals follow the scale's values"},
     {"ptrbStaticPressureScaleInDecimal", "the decimals follow the range's values"},
     {"ttrbPrimaryValueRangeDecimal", "the decimals follow the range's values"},
-    {"timeConstPADC", "the device's ADC time constant is taken into the dataset when a download connects"},
-    {"timeConstTADC", "the device's ADC time constant is taken into the dataset when a download connects"},
 };
 
 // Items the flow block's rules set from another item at the end of every
@@ -185,18 +181,17 @@ const struct {
 };
 
 // Items the rules set from their sources as a project's values enter (a
-// copy of a range or a unit, a unit twin, the block's item of a twin pair,
-// a value forced in automatic mode): a hand edit of them alone is undone at
-// load, so the stored project's edits leave them to their sources. A unit
-// edited in the stored project relabels the values given in it (no
-// conversion runs at load): units are edited as a user edits them only.
+// copy of a range or a unit, a unit twin, the block's item of a twin pair
+// when the pair disagrees, a value forced in automatic mode, the tag the
+// frame gives the instance): a hand edit of one of them in the stored
+// project is undone as it loads, and the project shows its source's value.
 const char* const kSetAtEntry[] = {
     "aiDPOutScale0", "aiDPOutScale100", "aiDPOutScaleUnit", "ptrbScaleOut0", "ptrbScaleOut100", "ptrbScaleOutUnit",
     "aidpXdScale0", "aidpXdScale100", "aiPOutScale0", "aiPOutScale100", "aiPOutScaleUnit", "aipXdScale0",
     "aipXdScale100", "aiTOutScale0", "aiTOutScale100", "aiTOutScaleUnit", "aitXdScale0", "aitXdScale100",
     "mvInDPUnit", "mvInPUnit", "mvInTUnit", "ptrbScaleInUnit_21", "ptrbStaticPressureScaleInUnit_21",
     "ptrbTemperatureValueUnit_21", "ttrbPrimaryValueUnit_21", "ptrbLinType", "mvh0", "mvMolCO2", "pbDeviceMessage",
-    "pbDeviceInstalDate", "aiDPPvFtime",
+    "pbDeviceInstalDate", "aiDPPvFtime", "_tagHart",
 };
 
 // Items whose text is not free: the installation date takes a date only.
@@ -257,6 +252,14 @@ bool SameValue(const QString& a, const QString& b)
     const double x = a.toDouble(&aIsNumber);
     const double y = b.toDouble(&bIsNumber);
     return aIsNumber && bIsNumber && SameFloat(x, y);
+}
+
+// An item's value in the parameter document `show` prints.
+QString DocumentValue(const QString& document, const QString& item)
+{
+    const QRegularExpression at(QStringLiteral("name=\"%1\"><fdt:Value><fdt:Display string=\"([^\"]*)\"")
+                                    .arg(QRegularExpression::escape(item)));
+    return at.match(document).captured(1);
 }
 
 // A text of the item's full length, of characters every text encoding takes.
@@ -474,10 +477,6 @@ protected:
                 || (GetParam().revision < 20
                     && Listed(std::begin(kFixedByTheFlowBlockBelowRevision20), std::end(kFixedByTheFlowBlockBelowRevision20), name)))
                 continue;
-            if (choose == &AnotherFileValue
-                && (Listed(std::begin(kSetAtEntry), std::end(kSetAtEntry), name)
-                    || object->enumeration.contains(QLatin1String("Unit"))))
-                continue;
             Edit edit{name, choose(*description, *object, Shown(name)), {name.toLower()}};
             if (edit.value.isEmpty() || edit.value == Shown(name)) {
                 ADD_FAILURE() << name.toStdString() << ": no other valid value for a " << applet::ItemValue::TypeName(object->type).toStdString();
@@ -529,9 +528,6 @@ protected:
         ASSERT_TRUE(Unlocked());
     }
 
-    // The project was opened again by a new DTM.
-    bool m_reopened = false;
-
     // The variant's device, older ones busy while they save, read into the
     // first project; its configuration.
     void StartAndUpload(QStringList& configuration)
@@ -558,22 +554,11 @@ protected:
     }
 
     // Edits that changed what no rule changes with them.
-    static bool IsDerived(const QString& name)
-    {
-        return std::any_of(std::begin(kDerived), std::end(kDerived), [&](const auto& derived) {
-            return name.compare(QLatin1String(derived.item), Qt::CaseInsensitive) == 0;
-        });
-    }
-
-    // Edits that changed what no rule changes with them. A reopened project
-    // takes the frame's tag and descriptor again, which rules set from the
-    // frame's: the items set from other values are left out then.
     void ExpectOnlyTheFootprintChanged(const QString& what, const Values& was, const Values& is,
                                        const QSet<QString>& footprint) const
     {
         for (auto it = is.begin(); it != is.end(); ++it)
-            if (it.value() != was.value(it.key()) && !footprint.contains(it.key().toLower())
-                && !(m_reopened && IsDerived(it.key())))
+            if (it.value() != was.value(it.key()) && !footprint.contains(it.key().toLower()))
                 ADD_FAILURE() << what.toStdString() << " changed " << it.key().toStdString() << " too: "
                               << was.value(it.key()).toStdString() << " -> " << it.value().toStdString();
     }
@@ -598,9 +583,6 @@ protected:
     {
         const Values uploaded = Project(compared);
         for (const QString& name : compared) {
-            // A reopened project takes the frame's tag and descriptor again.
-            if (m_reopened && IsDerived(name))
-                continue;
             const auto follower = std::find_if(std::begin(kFollowsAtUpload), std::end(kFollowsAtUpload), [&](const auto& f) {
                 return name.compare(QLatin1String(f.item), Qt::CaseInsensitive) == 0;
             });
@@ -704,49 +686,94 @@ TEST_P(EveryWritableItem, EditedAsAUserEditsItReachesTheDeviceAndANewProjectWith
     }
 }
 
-// Each edit made in the stored project document, as another tool or a hand
-// edit makes it, with values of other kinds than a page's edits take: the
-// project a new DTM opens holds it (and what the rules derive from it), the
-// download sends it, and a new project reads it back.
-TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAndANewProjectWithNothingElseChanged)
+// Every item edited at once in the stored project document, as another tool
+// or a hand edit makes it, with values of other kinds than a page's edits
+// take: the project a new DTM opens holds it as the rules make it as it
+// enters, `show` prints that, and after one download a new project reads it
+// back from the device, unless the download named the item the device took
+// otherwise.
+TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAsTheProjectShowsIt)
 {
     QStringList compared;
     StartAndUpload(compared);
     if (HasFatalFailure())
         return;
-    const QList<QList<Edit>> downloads = PlanDownloads(compared, &AnotherFileValue);
-    int number = 1;
-    for (const QList<Edit>& planned : downloads) {
-        ++number;
-        SCOPED_TRACE(QStringLiteral("download %1").arg(number - 1).toStdString());
-        const Values before = Project(compared);
-        ASSERT_TRUE(frame->SaveInstance(dtmtest::kTag)) << frame->LastError().toStdString();
-        const QString path = frame->Project().InstanceFile(dtmtest::kTag);
-        QString text = QString::fromUtf8(StoredInstance());
-        QList<Edit> edits;
-        QSet<QString> expected;
-        for (Edit edit : planned) {
-            edit.value = AnotherFileValue(*manager->GetDescription(), *manager->GetDescription()->FindObject(edit.item),
-                                          before.value(edit.item));
-            text = Edited(text, kProjectValue, edit.item, edit.value);
-            expected.unite(edit.footprint);
-            edits << edit;
+    const Values before = Project(compared);
+    ASSERT_TRUE(frame->SaveInstance(dtmtest::kTag)) << frame->LastError().toStdString();
+    const QString path = frame->Project().InstanceFile(dtmtest::kTag);
+    QString text = QString::fromUtf8(StoredInstance());
+    const auto description = manager->GetDescription();
+    QMap<QString, QString> edits;
+    for (const QString& name : compared) {
+        const applet::DescObject* object = description->FindObject(name);
+        // A unit edited in the file relabels the values given in it: units
+        // are edited as a user edits them only.
+        if (!object || object->scope != applet::ObjectScope::Device || object->enumeration.contains(QLatin1String("Unit")))
+            continue;
+        QString value = AnotherFileValue(*description, *object, before.value(name));
+        // An item that follows another is given a value apart from its
+        // source's edit, so that a rule that sets it shows.
+        if (std::any_of(std::begin(kFollowsAtUpload), std::end(kFollowsAtUpload), [&](const auto& follower) {
+                return name.compare(QLatin1String(follower.item), Qt::CaseInsensitive) == 0;
+            }))
+            value = applet::ItemValue::FloatText(static_cast<float>(value.toDouble() + 1.5));
+        if (value.isEmpty() || value == before.value(name)) {
+            ADD_FAILURE() << name.toStdString() << ": no other valid value for a " << applet::ItemValue::TypeName(object->type).toStdString();
+            continue;
         }
-        const QString project = QFileInfo(frame->Project().Path()).fileName();
-        CloseProject();
-        WriteFile(path, text);
-        Reopen(project);
-        ASSERT_FALSE(HasFatalFailure());
-        m_reopened = true;
-        const Values edited = Project(compared);
-        for (const Edit& edit : edits)
-            if (!SameValue(edited.value(edit.item), edit.value))
-                ADD_FAILURE() << edit.item.toStdString() << " was loaded as " << edited.value(edit.item).toStdString()
-                              << ", the file holds " << edit.value.toStdString();
-        ExpectOnlyTheFootprintChanged(QStringLiteral("the file's edits"), before, edited, expected);
-        DownloadAndReadBack(number, edits, compared, before, edited, expected);
-        if (HasFatalFailure())
-            return;
+        text = Edited(text, kProjectValue, name, value);
+        edits.insert(name, value);
+    }
+    const QString project = QFileInfo(frame->Project().Path()).fileName();
+    CloseProject();
+    WriteFile(path, text);
+    Reopen(project);
+    ASSERT_FALSE(HasFatalFailure());
+    const Values shown = Project(compared);
+
+    // `show` prints what the DTM holds.
+    QString document;
+    ASSERT_TRUE(frame->GetParameters(dtmtest::kTag, document)) << frame->LastError().toStdString();
+    for (const QString& name : compared)
+        EXPECT_TRUE(SameValue(DocumentValue(document, name), shown.value(name)))
+            << name.toStdString() << ": show prints " << DocumentValue(document, name).toStdString() << ", the DTM holds "
+            << shown.value(name).toStdString();
+
+    // An edit no rule sets from another item is what the project holds.
+    QSet<QString> ruled;
+    for (const auto& rule : kRules)
+        for (const QString& companion : rule.companions)
+            ruled.insert(companion.toLower());
+    for (const auto& derived : kDerived)
+        ruled.insert(QString::fromLatin1(derived.item).toLower());
+    for (const auto& follower : kFollowsAtUpload)
+        ruled.insert(QString::fromLatin1(follower.item).toLower());
+    for (const char* item : kSetAtEntry)
+        ruled.insert(QString::fromLatin1(item).toLower());
+    for (auto it = edits.begin(); it != edits.end(); ++it)
+        if (!ruled.contains(it.key().toLower()) && !SameValue(shown.value(it.key()), it.value()))
+            ADD_FAILURE() << it.key().toStdString() << " was loaded as " << shown.value(it.key()).toStdString()
+                          << ", the file holds " << it.value().toStdString();
+
+    ASSERT_TRUE(Download(QStringLiteral("D1"))) << Chain()->FailureReason().toStdString();
+    ASSERT_TRUE(Unlocked());
+    const QString notice = Text(QStringLiteral("XXXTransferNoticeXXX"));
+    UploadIntoANewProject(2);
+    if (HasFatalFailure())
+        return;
+    const Values uploaded = Project(compared);
+    for (const QString& name : compared) {
+        if (SameValue(uploaded.value(name), shown.value(name))
+            || notice.contains(QLatin1Char('"') + name + QLatin1Char('"'), Qt::CaseInsensitive))
+            continue;
+        const std::string what = name.toStdString() + ": stored " + before.value(name).toStdString() + ", edited "
+                                 + edits.value(name, QStringLiteral("(not)")).toStdString() + ", shown "
+                                 + shown.value(name).toStdString() + ", the device holds "
+                                 + uploaded.value(name).toStdString();
+        if (OpenAtTheSensorLimit(name, GetParam().revision))
+            std::cout << "open, not counted: " << what << '\n';
+        else
+            ADD_FAILURE() << what;
     }
 }
 
