@@ -543,4 +543,65 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
     EXPECT_EQ(UnexpectedChanges(before, EveryItem(applet), second).join('\n').toStdString(), "");
 }
 
+// A project made with File New before the static pressure's limits were held
+// in the cell's unit, and before both items of the damping got its value: the
+// device gets the cell's static range and damping, or nothing at all.
+TEST(EveryDefaultDatasetStoredBefore, GivesTheDeviceTheCellsStaticRangeAndDampingOrNothing)
+{
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    sim::DeviceState& device = applet.device.device();
+    auto store = std::make_shared<applettest::StoreDouble>();
+    frmMain* window = StartOn(applet, store, 137);
+    ASSERT_NE(window, nullptr);
+    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("25 mbar"), QStringLiteral("40 bar")};
+    const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
+    BuildDeviceFor(applet.device.transmitter(), dataset);
+    ASSERT_EQ(sim::setDamping(device.variables[sim::Variable::DifferentialPressure], 2.5), 0);
+    ASSERT_TRUE(MadeNew(applet, *window, choice));
+    applet.Trigger(*window, "mnuFileSave");
+    piotest::Settle();
+    // As the project was stored then: the static range's bar numbers under the cell's mbar.
+    ASSERT_EQ(store->values.value(QStringLiteral("ptrbSensorLimitUnit")), QStringLiteral("8"));
+    store->values[QStringLiteral("ptrbStaticPressureHiLim")] = QStringLiteral("40");
+    store->values[QStringLiteral("ptrbStaticPressureMinSpan")] = QStringLiteral("0.5");
+    store->values[QStringLiteral("aiDPPvFtime")] = QStringLiteral("0");
+    // and without a software revision, which no dataset carried then.
+    store->values.remove(QStringLiteral("pbSoftwareRevisionHART"));
+    store->values.remove(QStringLiteral("pbSoftwareSpecHOLLEN"));
+    int32_t result = -1;
+    applet.host->LoadFromDatabase(0, result);
+    ASSERT_EQ(result, 0);
+    piotest::Settle();
+    ASSERT_TRUE(Connected(applet, *window, true));
+
+    const sim::DeviceState before = device;
+    const auto told = applet.dialogs.Requests().size();
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    TriggerSaveToDevice(applet, *window);
+    // Ended with its confirmation, or with a message that says why not.
+    ASSERT_TRUE(piotest::RunUntil([&] {
+        return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
+            && applet.Text(QStringLiteral("currentSequence")).isEmpty()
+            && (window->PanelText(4) == global::LoadLocalizedText(kSavedToDevice)
+                || applet.dialogs.Requests().size() > told);
+    }));
+    piotest::Settle();
+    if (applet.dialogs.Requests().size() == told) {
+        EXPECT_EQ(DeviceDiffers(device, dataset), QStringList());
+    } else {
+        EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(kSavedToDevice)) << LastMessage(applet.dialogs).toStdString();
+        EXPECT_EQ(DeviceDiffers(device, dataset), DeviceDiffers(before, dataset)) << "refused, yet the device changed";
+        // A refusal says which values do not fit together, not only that the calculation failed.
+        const QString message = LastMessage(applet.dialogs);
+        const QString header = QStringLiteral("MV calculation error.");
+        if (message.startsWith(header)) {
+            EXPECT_FALSE(message.mid(header.size()).trimmed().isEmpty()) << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String("ratio of differential to static pressure is 0.625 (25 mbar "
+                                                       "to 0.04 bar)")))
+                << message.toStdString();
+        }
+    }
+}
+
 } // namespace
