@@ -573,6 +573,12 @@ TEST(EveryDefaultDatasetStoredBefore, GivesTheDeviceTheCellsStaticRangeAndDampin
     applet.host->LoadFromDatabase(0, result);
     ASSERT_EQ(result, 0);
     piotest::Settle();
+    // The unit the missing revision forces converts the static range: it stays 0 to 40 bar.
+    double upper = 0;
+    ASSERT_TRUE(UnitTable::Convert(enmCommType::HART,
+                                   static_cast<int16_t>(applet.Text(QStringLiteral("ptrbStaticPressureScaleInUnit")).toInt()),
+                                   7, applet.Text(QStringLiteral("ptrbStaticPressureScaleIn100")).toDouble(), upper));
+    EXPECT_NEAR(upper, 40, 1e-4);
     ASSERT_TRUE(Connected(applet, *window, true));
 
     const sim::DeviceState before = device;
