@@ -492,8 +492,10 @@ void ctlPtrbObjectMgr::UnitRuleRun(const UnitRule& rule, bool suppressRule)
         pioitems::ControlErrors::Run(context + QStringLiteral(" force"), [&] {
             // A transfer brings a unit before the range values it governs:
             // forcing it then would relabel the device's numbers instead of
-            // converting them. The end of an upload forces it instead.
-            if (!Item(appCurrentSequence)->AppItem().StringValue().isEmpty())
+            // converting them. The end of an upload forces it instead. So
+            // does the end of the values' entry for a unit that enters with a
+            // project (its refresh runs no rules): there the range converts.
+            if (!Item(appCurrentSequence)->AppItem().StringValue().isEmpty() || suppressRule)
                 return;
             const int16_t forced = ForcedUnit(rule);
             if (forced == 0)

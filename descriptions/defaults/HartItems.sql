@@ -1,6 +1,9 @@
 -- The HART variants: the items that take the facts of a measuring cell and of
 -- a static-pressure range besides those every variant has (RangeData.sql):
--- the range the factory sets (0 to the upper limit, in the cell's unit) and
+-- the range the factory sets (0 to the upper limit, in the cell's unit), the
+-- output scaling of the pressure block and of the analog input blocks (the
+-- same range: a dataset whose flow function is off has no rule that copies
+-- the range there, and would keep the scaling of the dataset before) and
 -- the damping; and what the factory sets on every HART device of the family:
 -- the output current's alarm and saturation currents (those the simulated
 -- transmitter saturates at), damping, the sensor temperature unit and limits,
@@ -12,13 +15,22 @@ INSERT INTO temp.CellItem (ObjectName, Source) VALUES
     ('ptrbScaleInUnit_21', 'Unit'),
     ('ptrbScaleIn0', 'Zero'),
     ('ptrbScaleIn100', 'Upper'),
+    ('ptrbScaleOutUnit', 'Unit'),
+    ('ptrbScaleOut0', 'Zero'),
+    ('ptrbScaleOut100', 'Upper'),
+    ('aiDPOutScaleUnit', 'Unit'),
+    ('aiDPOutScale0', 'Zero'),
+    ('aiDPOutScale100', 'Upper'),
     ('ptrbDamping', 'Damping');
 
 INSERT INTO temp.StaticItem (ObjectName, Source) VALUES
     ('ptrbStaticPressureScaleInUnit', 'Unit'),
     ('ptrbStaticPressureScaleInUnit_21', 'Unit'),
     ('ptrbStaticPressureScaleIn0', 'Zero'),
-    ('ptrbStaticPressureScaleIn100', 'Upper');
+    ('ptrbStaticPressureScaleIn100', 'Upper'),
+    ('aiPOutScaleUnit', 'Unit'),
+    ('aiPOutScale0', 'Zero'),
+    ('aiPOutScale100', 'Upper');
 
 INSERT INTO GeneralData (ObjectName, ObjectValue) VALUES
     ('hartAlarmSelection', '0'),

@@ -2,9 +2,13 @@
 #include "platform/automation/CheckedFile.h"
 #include "merrow/shell/global.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
+#include "mvtrivexhelper/NumberText.h"
+#include "mvtrivexhelper/UnitTable.h"
 #include "pioextensions/IViewEx.h"
 #include "pioitems/PioAppItem.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/Description.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/applet/UserNumber.h"
 #include "platform/automation/ComError.h"
@@ -27,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -107,6 +112,7 @@ const StagedItem kStagedItems[] = {
     {WriteStage::Units, "ptrbStaticPressureScaleInUnit"},
     {WriteStage::Units, "ptrbStaticPressureScaleInUnit_21"},
     {WriteStage::Units, "ptrbCalUnit"},
+    {WriteStage::Units, "ptrbScaleOutUnit"},
     {WriteStage::Units, "ptrbTemperatureValueUnit"},
     {WriteStage::Units, "ptrbTemperatureValueUnit_21"},
     {WriteStage::Units, "mvInDPUnit"},
@@ -130,6 +136,40 @@ const StagedItem kStagedItems[] = {
     {WriteStage::Limits, "ptrbStaticPressureMinSpan"},
     {WriteStage::Limits, "ptrbTemperatureLoLim"},
     {WriteStage::Limits, "ptrbTemperatureHiLim"},
+};
+
+// ---- The values given in the unit of a unit item ----
+// A unit that a dataset changes changes the meaning of every number given in
+// it: what the dataset does not set of them is converted from the unit it was
+// in, so that it keeps the quantity it stood for and is never relabelled.
+// The shown copies stand for their device values (an older device keeps
+// those in a fixed unit); their rules pass the converted value on.
+struct UnitGroup {
+    const char* unit;
+    std::array<const char*, 13> values;
+};
+const UnitGroup kUnitGroups[] = {
+    {"ptrbSensorLimitUnit",
+     {"ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan", "ptrbStaticPressureLoLim",
+      "ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan"}},
+    {"ptrbScaleInUnit", {"ptrbScaleIn0", "ptrbScaleIn100"}},
+    {"ptrbStaticPressureScaleInUnit",
+     {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureCalPointLo",
+      "ptrbStaticPressureCalPointHi"}},
+    {"ptrbCalUnit", {"ptrbCalPointLo", "ptrbCalPointHi"}},
+    {"ptrbScaleOutUnit", {"ptrbScaleOut0", "ptrbScaleOut100"}},
+    {"aiDPOutScaleUnit", {"aiDPOutScale0", "aiDPOutScale100"}},
+    {"aiPOutScaleUnit", {"aiPOutScale0", "aiPOutScale100"}},
+    {"aiTOutScaleUnit", {"aiTOutScale0", "aiTOutScale100"}},
+    {"mvInDPUnit", {"mvInDpLoLim", "mvInDpHiLim", "mvDpr"}},
+    {"mvInPUnit", {"mvInPLoLim", "mvInPHiLim", "mvInPDefault", "mvPrGUI", "mvPkb1GUI", "mvPkb3GUI", "mvPkb2GUI"}},
+    {"mvInTUnit",
+     {"mvInTLoLim", "mvInTHiLim", "mvInTDefault", "mvTrGUI", "mvTkb1GUI", "mvTkb3GUI", "mvTkb2GUI", "mvT1", "mvT2",
+      "mvT3", "mvT4", "mvT5", "mvT6"}},
+    {"mvDensityUnit", {"mvRhorGUI", "mvRhoNormGUI", "mvRho1", "mvRho2", "mvRho3", "mvRho4", "mvRho5", "mvRho6"}},
+    {"mvOutVolFlowUnit", {"mvOutVolFlowMaxValue"}},
+    {"mvOutMassFlowUnit", {"mvOutMassFlowMaxValue"}},
+    {"mvReserved6", {"mvReserved5"}},
 };
 
 WriteStage StageOf(const QString& item)
@@ -601,19 +641,22 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
     std::stable_sort(dataset.begin(), dataset.end(),
                      [](const Row& a, const Row& b) { return StageOf(a.name) < StageOf(b.name); });
 
+    const std::vector<HeldValue> held = HeldInUnits(dataset);
     QStringList refused;
     {
         DatasetWriteScope scope(*m_appCurrentSequence);
         for (const Row& row : dataset) {
             const WriteStage stage = StageOf(row.name);
             scope.Mark(stage == WriteStage::Device || stage == WriteStage::Units);
-            const QString why = ApplyRow(row);
+            const QString why = ApplyValue(row.name, row.value);
             if (!why.isEmpty()) {
                 applet::AppletTrace::Error(
                     QStringLiteral("%1: %2 refuses %3: %4").arg(QueryName(row.query), row.name, row.value, why));
                 refused.append(QStringLiteral("%1 = %2: %3").arg(row.name, row.value, why));
             }
         }
+        scope.Mark(false);
+        ConvertIntoNewUnits(held, refused);
         m_appUniversal->UnRegister();
     }
     m_appInCompatibleDataset->SetStringValue(QStringLiteral("0"));
@@ -630,24 +673,137 @@ void frmSelectDefaultDataset::ReadRecords(Query query, const QVariantList& argum
         rows.push_back({row[0].trimmed(), row[1].trimmed(), query});
 }
 
-QString frmSelectDefaultDataset::ApplyRow(const Row& row)
+QString frmSelectDefaultDataset::ReadValue(const QString& name, bool& ok) const
+{
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    const int32_t handle = manager ? manager->HandleOf(name) : 0;
+    QString text;
+    int32_t failed = 1;
+    if (handle > 0)
+        manager->fncReadString(handle, text, false, failed);
+    ok = failed == 0;
+    return text.trimmed();
+}
+
+std::optional<int16_t> frmSelectDefaultDataset::UnitCodeOf(const QString& unitItem) const
+{
+    bool ok = false;
+    const QString text = ReadValue(unitItem, ok);
+    double number = 0;
+    int16_t code = 0;
+    if (!ok || !NumberText::ToNumber(text, number) || !NumberText::RoundToInt16(number, code) || code == 0)
+        return std::nullopt;
+    return code;
+}
+
+std::vector<frmSelectDefaultDataset::HeldValue>
+frmSelectDefaultDataset::HeldInUnits(const std::vector<Row>& dataset) const
+{
+    const auto sets = [&](const char* item) {
+        return std::any_of(dataset.begin(), dataset.end(),
+                           [&](const Row& row) { return row.name.compare(QLatin1String(item), Qt::CaseInsensitive) == 0; });
+    };
+    std::vector<HeldValue> held;
+    for (const UnitGroup& group : kUnitGroups) {
+        const std::optional<int16_t> unit = UnitCodeOf(QLatin1String(group.unit));
+        for (const char* item : group.values) {
+            if (!item || sets(item))
+                continue;
+            bool ok = false;
+            const QString text = ReadValue(QLatin1String(item), ok);
+            if (ok)
+                held.push_back({QLatin1String(group.unit), unit.value_or(0), QLatin1String(item), text});
+        }
+    }
+    return held;
+}
+
+void frmSelectDefaultDataset::ConvertIntoNewUnits(const std::vector<HeldValue>& held, QStringList& refused)
+{
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    if (!manager || !global::gDeviceInfo)
+        return;
+    const enmCommType bus = global::gDeviceInfo->CommType();
+    // Each value whose unit changed while the value stayed as it was: the
+    // number converted from its unit before, or, where that unit was no unit
+    // of the value's quantity, the item's default.
+    struct Converted {
+        QString item;
+        QString text;
+    };
+    std::vector<Converted> pending;
+    for (const HeldValue& value : held) {
+        const std::optional<int16_t> now = UnitCodeOf(value.unitItem);
+        if (!now || *now == value.unitCode)
+            continue;
+        bool ok = false;
+        if (ReadValue(value.item, ok) != value.text || !ok)
+            continue; // a rule gave it a value of its own in the new unit
+        double number = 0;
+        double converted = 0;
+        if (value.unitCode != 0 && NumberText::ToNumber(value.text, number)
+            && UnitTable::Convert(bus, value.unitCode, *now, number, converted)) {
+            pending.push_back({value.item, NumberText::Plain(converted)});
+            continue;
+        }
+        const applet::DescObject* object = manager->GetDescription()->FindObject(value.item);
+        const QString fallback = object && !object->defaultText.isEmpty() ? object->defaultText : QStringLiteral("0");
+        applet::AppletTrace::Error(QStringLiteral("%1: %2 = %3 cannot be converted from unit %4 into %5 (%6); it takes "
+                                                  "its default %7")
+                                       .arg(kSource, value.item, value.text)
+                                       .arg(value.unitCode)
+                                       .arg(*now)
+                                       .arg(value.unitItem, fallback));
+        pending.push_back({value.item, fallback});
+    }
+    // A range end converted before its other end may be held by the range
+    // rule for a moment; the second pass gives it its value.
+    for (int pass = 0; pass < 2 && !pending.empty(); ++pass) {
+        const bool last = pass == 1;
+        std::vector<Converted> again;
+        for (const Converted& value : pending) {
+            const QString why = ApplyValue(value.item, value.text);
+            bool ok = false;
+            double heldNumber = 0;
+            double wanted = 0;
+            const bool holds = why.isEmpty() && NumberText::ToNumber(ReadValue(value.item, ok), heldNumber) && ok
+                               && NumberText::ToNumber(value.text, wanted)
+                               && static_cast<float>(heldNumber) == static_cast<float>(wanted);
+            if (holds)
+                continue;
+            if (!last) {
+                again.push_back(value);
+                continue;
+            }
+            const QString reason = why.isEmpty() ? QStringLiteral("the rules keep %1").arg(ReadValue(value.item, ok)) : why;
+            applet::AppletTrace::Error(
+                QStringLiteral("%1: %2 refuses %3: %4").arg(kSource, value.item, value.text, reason));
+            refused.append(QStringLiteral("%1 = %2: %3").arg(value.item, value.text, reason));
+        }
+        pending = std::move(again);
+    }
+}
+
+QString frmSelectDefaultDataset::ApplyValue(const QString& name, const QString& value)
 {
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
     if (!manager)
         return QStringLiteral("no item manager");
-    m_appUniversal->SetAppItemName(row.name);
+    m_appUniversal->SetAppItemName(name);
     m_appUniversal->Register(manager);
     if (!m_appUniversal->IsRegistered())
         return QStringLiteral("no such item");
-    QString text = row.value;
+    QString text = value;
     if (m_appUniversal->DataType() == static_cast<int32_t>(applet::ItemType::Float)) {
         // The database writes numbers with a point whatever the user's locale.
         // The applet takes a number's text in its own form (a point too), so
         // the number is handed over in that form: the user's form (a comma in
         // German) would be refused there.
         bool ok = false;
-        const double number = QLocale::c().toDouble(row.value, &ok);
+        const double number = QLocale::c().toDouble(value, &ok);
         if (!ok || !std::isfinite(number))
             return QStringLiteral("not a number");
         text = QString::number(number, 'g', QLocale::FloatingPointShortest);

@@ -96,9 +96,27 @@ private:
                                              const QString& pstatRange);
     // The rows of the query appended to rows; raises ComError when it fails.
     void ReadRecords(Query query, const QVariantList& arguments, std::vector<Row>& rows);
-    // Writes one row into its item as an edit of the user would; the reason
+    // Writes the value into its item as an edit of the user would; the reason
     // when the item does not exist or refuses the value, empty when written.
-    QString ApplyRow(const Row& row);
+    QString ApplyValue(const QString& name, const QString& value);
+    // The item's text; ok false when there is no such item or it cannot be read.
+    QString ReadValue(const QString& name, bool& ok) const;
+    // The unit code a unit item holds; none when it holds no unit code.
+    std::optional<int16_t> UnitCodeOf(const QString& unitItem) const;
+    // A value given in the unit of a unit item, as it was before the dataset
+    // was written (unitCode 0: the unit item held no unit code).
+    struct HeldValue {
+        QString unitItem;
+        int16_t unitCode;
+        QString item;
+        QString text;
+    };
+    // The values given in a unit that the dataset does not set.
+    std::vector<HeldValue> HeldInUnits(const std::vector<Row>& dataset) const;
+    // Each held value whose unit the dataset changed and that no rule gave a
+    // value of its own, converted into its new unit; what its item does not
+    // take is added to refused.
+    void ConvertIntoNewUnits(const std::vector<HeldValue>& held, QStringList& refused);
     void ReportReadFailure(const QString& description);
     QString Caption() const;
     // Unloads the page and closes its dialog with the result.

@@ -11,6 +11,8 @@
 #include "sim/SimUnits.h"
 #include "tests/merrow/DefaultDatasetSupport.h"
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
+#include "mvtrivexhelper/UnitTable.h"
+#include "platform/applet/UnitTable.h"
 #include "tests/platform/applet/AppletTestSupport.h"
 #include <QMap>
 #include <cmath>
@@ -339,6 +341,208 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
 
 INSTANTIATE_TEST_SUITE_P(HartDeviceTypes, EveryDefaultDataset, ::testing::Values(137, 138, 139));
 
+// Every value the project stores, by item name, as its text.
+QMap<QString, QString> EveryItem(CorvaneDeviceApplet& applet)
+{
+    QMap<QString, QString> items;
+    for (int32_t handle = 1; handle <= applet.manager->ItemCount(); ++handle) {
+        const applet::AppletItem* item = applet.manager->Item(handle);
+        if (item->IsPersistent() && !item->Name().startsWith(QLatin1String("&&")))
+            items[item->Name()] = applet.Text(item->Name());
+    }
+    return items;
+}
+
+// The flow block's table points, given in its units as well, which the unit table does not name.
+const std::pair<const char*, const char*> kTablePointUnits[] = {
+    {"mvT1", "mvInTUnit"},      {"mvT2", "mvInTUnit"},      {"mvT3", "mvInTUnit"},      {"mvT4", "mvInTUnit"},
+    {"mvT5", "mvInTUnit"},      {"mvT6", "mvInTUnit"},      {"mvTkb1", "mvInTUnit"},    {"mvTkb2", "mvInTUnit"},
+    {"mvTkb3", "mvInTUnit"},    {"mvTkb1GUI", "mvInTUnit"}, {"mvTkb2GUI", "mvInTUnit"}, {"mvTkb3GUI", "mvInTUnit"},
+    {"mvPkb1", "mvInPUnit"},    {"mvPkb2", "mvInPUnit"},    {"mvPkb3", "mvInPUnit"},    {"mvRho1", "mvDensityUnit"},
+    {"mvRho2", "mvDensityUnit"}, {"mvRho3", "mvDensityUnit"}, {"mvRho4", "mvDensityUnit"},
+    {"mvRho5", "mvDensityUnit"}, {"mvRho6", "mvDensityUnit"},
+};
+
+// The copies the rules derive from a range and its unit while the flow block
+// runs in automatic mode: each holds its source's value.
+const std::pair<const char*, const char*> kDerivedCopies[] = {
+    {"aidpXdScale0", "ptrbScaleIn0"},
+    {"aidpXdScale100", "ptrbScaleIn100"},
+    {"aiDPXdScaleUnitFF", "ptrbScaleInUnit"},
+    {"aipXdScale0", "ptrbStaticPressureScaleIn0"},
+    {"aipXdScale100", "ptrbStaticPressureScaleIn100"},
+    {"aiPXdScaleUnitFF", "ptrbStaticPressureScaleInUnit"},
+};
+
+// The items given in the unit of a unit item, from the unit table beside the description.
+QMap<QString, QString> ItemsInUnitItems()
+{
+    QFile file(DescriptionFolder() + applet::kUnitTableName);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const applet::UnitTable table = applet::ParseUnitTable(QString::fromUtf8(file.readAll()));
+    QMap<QString, QString> items;
+    for (auto it = table.units.begin(); it != table.units.end(); ++it)
+        if (it.value().startsWith(QLatin1Char('@')))
+            items[it.key()] = it.value().mid(1);
+    for (const auto& [item, unit] : kTablePointUnits)
+        items[QLatin1String(item)] = QLatin1String(unit);
+    return items;
+}
+
+QString Of(const QMap<QString, QString>& items, const QString& name)
+{
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QString();
+}
+
+// A flow-block unit edited by hand in the stored project of a flow
+// transmitter: the rule that copies its block's unit sets it back when the
+// project is opened, and the flow block's values keep their numbers, which
+// the project gives in the block's unit; none is converted as though it were
+// in the edited unit.
+TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitEditedInTheFileConvertsNoValue)
+{
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    auto store = std::make_shared<applettest::StoreDouble>();
+    frmMain* window = StartOn(applet, store, 137);
+    ASSERT_NE(window, nullptr);
+    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    ASSERT_TRUE(MadeNew(applet, *window, choice));
+    applet.Trigger(*window, "mnuFileSave");
+    piotest::Settle();
+    const QStringList values = {QStringLiteral("mvInTLoLim"), QStringLiteral("mvInTHiLim"), QStringLiteral("mvTr"),
+                                QStringLiteral("mvInPLoLim"), QStringLiteral("mvInPHiLim"), QStringLiteral("mvPr"),
+                                QStringLiteral("mvInPDefault"), QStringLiteral("mvInDpHiLim"), QStringLiteral("mvDpr")};
+    const QStringList stored = Texts(applet, values);
+    const std::pair<const char*, const char*> edits[] = {
+        {"mvInTUnit", "35"}, {"mvInPUnit", "14"}, {"mvInDPUnit", "237"}};
+    for (const auto& [item, unit] : edits) {
+        ASSERT_TRUE(store->values.contains(QLatin1String(item))) << item;
+        store->values[QLatin1String(item)] = QLatin1String(unit);
+    }
+    int32_t result = -1;
+    applet.host->LoadFromDatabase(0, result);
+    ASSERT_EQ(result, 0);
+    piotest::Settle();
+    EXPECT_EQ(Texts(applet, {QStringLiteral("mvInTUnit"), QStringLiteral("mvInPUnit"), QStringLiteral("mvInDPUnit")}),
+              Texts(applet, {QStringLiteral("ttrbPrimaryValueUnit"), QStringLiteral("ptrbStaticPressureScaleInUnit"),
+                             QStringLiteral("ptrbScaleInUnit")}));
+    EXPECT_EQ(Texts(applet, values), stored);
+}
+
+// What File New changed that it should not have: an item the dataset does not
+// set that is given in a unit the dataset changed holds the quantity it held
+// before, converted (a number is never relabelled); every other item the
+// dataset does not set holds what it held.
+QStringList UnexpectedChanges(const QMap<QString, QString>& before, const QMap<QString, QString>& after,
+                              const QMap<QString, QString>& dataset)
+{
+    static const QMap<QString, QString> inUnits = ItemsInUnitItems();
+    QStringList unexpected;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const QString& item = it.key();
+        if (!Of(dataset, item).isNull())
+            continue;
+        const auto copy = std::find_if(std::begin(kDerivedCopies), std::end(kDerivedCopies),
+                                       [&](const auto& row) { return item.compare(QLatin1String(row.first), Qt::CaseInsensitive) == 0; });
+        if (copy != std::end(kDerivedCopies)) {
+            if (it.value() != Of(after, QLatin1String(copy->second)))
+                unexpected << QStringLiteral("%1 = %2, its source %3 = %4")
+                                  .arg(item, it.value(), QLatin1String(copy->second), Of(after, QLatin1String(copy->second)));
+            continue;
+        }
+        const QString unitItem = Of(inUnits, item);
+        const auto from = static_cast<int16_t>(Of(before, unitItem).toInt());
+        const auto to = static_cast<int16_t>(Of(after, unitItem).toInt());
+        if (unitItem.isEmpty() || from == to) {
+            if (it.value() != before.value(item))
+                unexpected << QStringLiteral("%1 = %2, was %3").arg(item, it.value(), before.value(item));
+            continue;
+        }
+        double expected = 0;
+        if (!UnitTable::Convert(enmCommType::HART, from, to, before.value(item).toDouble(), expected))
+            unexpected << QStringLiteral("%1: unit %2 to %3 does not convert").arg(item).arg(from).arg(to);
+        else if (std::fabs(it.value().toDouble() - expected) > 1e-5 * std::max(1.0, std::fabs(expected)))
+            unexpected << QStringLiteral("%1 = %2 (unit %3), was %4 (unit %5)")
+                              .arg(item, it.value())
+                              .arg(to)
+                              .arg(before.value(item))
+                              .arg(from);
+    }
+    return unexpected;
+}
+
+// A flow transmitter that holds values of its own in other units than a
+// dataset's (its ranges and the flow block's pressures in kPa and psi, its
+// temperatures in °F, the static pressure default 14.503768 psi), read into
+// the project; then File New with the dataset of the device's cell. Every
+// item the dataset sets holds the dataset's value, every other one what
+// UnexpectedChanges allows, and the device gets the project's values. Then
+// File New with the differential pressure transmitter's dataset of the cell:
+// it sets its own output scaling and transfer function, and changes nothing
+// else the dataset before set.
+TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsItsOutputScaling)
+{
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    sim::DeviceState& device = applet.device.device();
+    auto store = std::make_shared<applettest::StoreDouble>();
+    frmMain* window = StartOn(applet, store, 137);
+    ASSERT_NE(window, nullptr);
+    const Choice flow{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), flow);
+    BuildDeviceFor(applet.device.transmitter(), dataset);
+    constexpr uint8_t kPsi = 6, kKpa = 12, kFahrenheit = 33;
+    device.variables[sim::Variable::DifferentialPressure].units = kKpa;
+    device.variables[sim::Variable::StaticPressure].units = kPsi;
+    device.variables[sim::Variable::Temperature].units = kFahrenheit;
+    const std::pair<const char*, double> own[] = {
+        {"mvInDPUnit", kKpa},         {"mvInDpLoLim", 0},          {"mvInDpHiLim", 25},        {"mvDpr", 25},
+        {"mvInPUnit", kPsi},          {"mvInPDefault", 14.503768}, {"mvInPLoLim", 0},          {"mvInPHiLim", 2320.6},
+        {"ttrbPrimaryValueUnit", kFahrenheit}, {"ttrbPrimaryValueRange0", -58}, {"ttrbPrimaryValueRange100", 302},
+        {"mvInTUnit", kFahrenheit},   {"mvInTDefault", 68},        {"mvInTLoLim", -58},        {"mvInTHiLim", 302},
+        {"aiDPOutScaleUnit", kKpa},   {"aiDPOutScale0", 0},        {"aiDPOutScale100", 25},
+        {"aiPOutScaleUnit", kPsi},    {"aiPOutScale0", 0},         {"aiPOutScale100", 2320.6},
+        {"aiTOutScaleUnit", kFahrenheit}, {"aiTOutScale0", -58},   {"aiTOutScale100", 302},
+    };
+    for (const auto& [item, value] : own)
+        ASSERT_EQ(applet.device.transmitter().parameters().set(QLatin1String(item), value), 0) << item;
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes); // the new project is read from the device
+    ASSERT_TRUE(Connected(applet, *window, true));
+    applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+    ASSERT_TRUE(Ended(applet, *window, kLoadedFromDevice));
+    ASSERT_TRUE(Connected(applet, *window, false));
+    ASSERT_EQ(Texts(applet, {QStringLiteral("mvInPUnit"), QStringLiteral("mvInPDefault"), QStringLiteral("mvInTUnit")}),
+              QStringList({QStringLiteral("6"), QStringLiteral("14.503768"), QStringLiteral("33")}));
+
+    QMap<QString, QString> before = EveryItem(applet);
+    ASSERT_TRUE(MadeNew(applet, *window, flow));
+    EXPECT_EQ(Differing(applet, dataset).join('\n').toStdString(), "");
+    EXPECT_EQ(UnexpectedChanges(before, EveryItem(applet), dataset).join('\n').toStdString(), "");
+
+    ASSERT_TRUE(Connected(applet, *window, true));
+    TriggerSaveToDevice(applet, *window);
+    ASSERT_TRUE(Ended(applet, *window, kSavedToDevice)) << window->PanelText(4).toStdString();
+    EXPECT_EQ(DeviceDiffers(device, dataset).join('\n').toStdString(), "");
+    const auto held = [&](const char* item) {
+        return applet.device.transmitter().parameters().value(QLatin1String(item)).toDouble();
+    };
+    EXPECT_NEAR(held("mvInPDefault"), 1.0, 1e-5);
+    EXPECT_NEAR(held("mvInTLoLim"), -50, 1e-4);
+    EXPECT_NEAR(held("mvInTHiLim"), 150, 1e-4);
+    ASSERT_TRUE(Connected(applet, *window, false));
+
+    const Choice differential{QStringLiteral("TRIVEX DP 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    const auto second = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), differential);
+    before = EveryItem(applet);
+    ASSERT_TRUE(MadeNew(applet, *window, differential));
+    EXPECT_EQ(Differing(applet, second).join('\n').toStdString(), "");
+    EXPECT_EQ(UnexpectedChanges(before, EveryItem(applet), second).join('\n').toStdString(), "");
+}
+
 // A project made with File New before the static pressure's limits were held
 // in the cell's unit, and before both items of the damping got its value: the
 // device gets the cell's static range and damping, or nothing at all.
@@ -369,6 +573,12 @@ TEST(EveryDefaultDatasetStoredBefore, GivesTheDeviceTheCellsStaticRangeAndDampin
     applet.host->LoadFromDatabase(0, result);
     ASSERT_EQ(result, 0);
     piotest::Settle();
+    // The unit the missing revision forces converts the static range: it stays 0 to 40 bar.
+    double upper = 0;
+    ASSERT_TRUE(UnitTable::Convert(enmCommType::HART,
+                                   static_cast<int16_t>(applet.Text(QStringLiteral("ptrbStaticPressureScaleInUnit")).toInt()),
+                                   7, applet.Text(QStringLiteral("ptrbStaticPressureScaleIn100")).toDouble(), upper));
+    EXPECT_NEAR(upper, 40, 1e-4);
     ASSERT_TRUE(Connected(applet, *window, true));
 
     const sim::DeviceState before = device;
