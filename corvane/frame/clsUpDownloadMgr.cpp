@@ -597,7 +597,7 @@ QStringList clsUpDownloadMgr::Notices()
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
     // Whatever else the project holds now other than the download sent is told too.
-    const auto& manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
         return lines;
     const QString told = records->Notices().join(QLatin1Char('\n'));
