@@ -450,6 +450,9 @@ uint8_t SimTransmitter::handleDescribed(const DescribedCommand& command, const Q
             code = takeObeyedItems(&command, m_device, m_parameters);
         if (code == RC::Success) {
             nearest = setToNearest(command, m_device, m_parameters);
+            // Evaluated apart, so that a damping set to its nearest value still bounds the rest.
+            const bool bounded = keepWithinBounds(command, m_parameters);
+            nearest = nearest || bounded;
             takeCurvePoint(command);
             changed();
         } else {

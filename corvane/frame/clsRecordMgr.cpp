@@ -44,6 +44,10 @@ constexpr int kDeviceType139 = 139;
 constexpr int32_t kStyleOkOnly = 4160;           // system modal, information, OK
 constexpr int32_t kStyleAbortRetryIgnore = 4162; // system modal, information, Abort/Retry/Ignore
 constexpr int kTextParameterError = 1218;        // "Error writing/reading parameter!"
+constexpr int kTextRecordRefused = 1230;         // "The device did not carry out record %1 (command %2): %3"
+constexpr int kTextDeviceTook = 1231;            // "the device took "%1" as %2 (%3 was sent: %4)"
+constexpr int kTextTookWithWarning = 1234;       // "the device took record %1 with the warning: %2 (%3)"
+
 
 const QString kStaticPressureScaleIn = QStringLiteral("Read_Write_PTRB_STATIC_PRESSURE_SCALE_IN");
 const QString kSetUpperRangeValue = QStringLiteral("Read_Write_PTRB_SET_UPPER_RANGE_VALUE");
@@ -55,23 +59,37 @@ const std::initializer_list<int> kFieldbusIgnoredStates = {18, 34};
 
 // The HART rules for a failed record (states 16 and 32), first matching row
 // wins. An empty list matches any value.
-enum class HartEffect { Abort, Accept, TakeDeviceValue, Repeat, RangeMessage, Message };
+enum class HartEffect { Abort, Accept, TakeDeviceValue, Refused, Repeat, RangeMessage, Message };
 struct HartRow {
     std::vector<int> commands;
     std::vector<int> codes;
     bool deviceType139;
     HartEffect effect;
 };
-// A warning of a write the device carried out with the nearest value it can hold.
+// Warnings of a write the device carried out: with the nearest value it can
+// hold, and with a span narrower than its minimum.
 constexpr int kCodeNearestValue = 8;
+constexpr int kCodeSpanTooSmall = 14;
+// The device does not know the command: harmless for a read, a write it did not carry out.
+constexpr int kCodeNotImplemented = 64;
+// What a warning of a write that was carried out tells, by response code.
+struct WarningReason {
+    int code;
+    int textId;
+};
+const WarningReason kWarningReasons[] = {
+    {kCodeNearestValue, 1232},  // "set to nearest possible value"
+    {kCodeSpanTooSmall, 1233},  // "span too small"
+};
 // The data of a response follows the command, response code and device status.
 constexpr int kResponseDataOffset = 3;
 const HartRow kHartRows[] = {
     {{225}, {2, 38}, false, HartEffect::Abort},
     {{223}, {24}, false, HartEffect::Accept},
     {{248, 249}, {}, true, HartEffect::Accept},
-    {{}, {0, 14, 34, 64}, false, HartEffect::Accept},
-    {{}, {kCodeNearestValue}, false, HartEffect::TakeDeviceValue},
+    {{}, {0, 34}, false, HartEffect::Accept},
+    {{}, {kCodeNearestValue, kCodeSpanTooSmall}, false, HartEffect::TakeDeviceValue},
+    {{}, {kCodeNotImplemented}, false, HartEffect::Refused},
     {{}, {32}, false, HartEffect::Repeat},
     {{}, {9, 10}, false, HartEffect::RangeMessage},
     {{}, {}, false, HartEffect::Message},
@@ -318,8 +336,15 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::TakeDeviceValue:
-            if (!TakeDeviceValues(record, response))
+            // A read answered with a warning has nothing of the device to take.
+            if (!TakeDeviceValues(record, response, code) && code == kCodeNearestValue)
                 break;
+            Answer(record, applet::RecordAction::Accept);
+            return;
+        case HartEffect::Refused:
+            // The record ends; a write among them fails the transfer it belongs to.
+            if (IsWriteRecord(record))
+                Refuse(record, command, Text(code));
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Repeat:
@@ -342,35 +367,61 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
     }
 }
 
-bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& response)
+bool clsRecordMgr::IsWriteRecord(const clsRecordItem& record) const
+{
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    const applet::DescRecord* described = description ? description->FindRecord(record.Name()) : nullptr;
+    return described && described->kind != applet::RecordKind::Read;
+}
+
+void clsRecordMgr::Refuse(const clsRecordItem& record, int command, const QString& reason)
+{
+    m_transferFailed = true;
+    const QString line = Text(kTextRecordRefused).arg(record.Name()).arg(command).arg(reason);
+    m_refusals << line;
+    applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, line));
+}
+
+bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& response, int code)
 {
     const auto description = m_manager ? m_manager->GetDescription() : nullptr;
     const applet::DescRecord* described = description ? description->FindRecord(record.Name()) : nullptr;
     if (!described || described->kind == applet::RecordKind::Read)
         return false;
+    QString reason;
+    for (const WarningReason& row : kWarningReasons)
+        if (row.code == code)
+            reason = Text(row.textId);
     // The write was carried out: the device answers with what it now holds,
     // and the project takes that, so that it shows what the device holds.
     const QByteArray data = response.mid(kResponseDataOffset);
     QStringList taken;
+    QStringList held;
     for (const applet::FieldLayout& field : described->response) {
         const int32_t handle = field.item.isEmpty() ? 0 : m_manager->HandleOf(field.item);
         const applet::AppletItem* item = m_manager->Item(handle);
-        QVariant held;
-        if (!item || !applet::ValueEncoding::Decode(field, item->Type(), item->Size(), data, held)
-            || applet::ItemValue::Equal(item->Type(), held, item->Value()))
+        QVariant value;
+        if (!item || !applet::ValueEncoding::Decode(field, item->Type(), item->Size(), data, value))
             continue;
-        const QString before = applet::ItemValue::ToText(item->Type(), item->Value());
         const QString name = item->Name();
-        const QString now = applet::ItemValue::ToText(item->Type(), held);
-        if (m_manager->Write(handle, held, applet::WriteOrigin::Adjust)) {
+        const QString now = applet::ItemValue::ToText(item->Type(), value);
+        if (applet::ItemValue::Equal(item->Type(), value, item->Value())) {
+            held << QStringLiteral("\"%1\" %2").arg(name, now);
+            continue;
+        }
+        const QString before = applet::ItemValue::ToText(item->Type(), item->Value());
+        if (m_manager->Write(handle, value, applet::WriteOrigin::Adjust)) {
             taken << QStringLiteral("%1 %2 (was %3)").arg(name, now, before);
-            m_notices << QStringLiteral("the device took \"%1\" as %2 (%3 was sent: set to nearest possible value)")
-                             .arg(name, now, before);
+            m_notices << Text(kTextDeviceTook).arg(name, now, before, reason);
         }
     }
-    applet::AppletTrace::Info(QStringLiteral("%1: record %2: the device set the nearest value it can hold%3")
-                                  .arg(kSource, record.Name(),
-                                       taken.isEmpty() ? QString() : QStringLiteral("; the project takes ") + taken.join(QStringLiteral(", "))));
+    // A warning on a write the device took as sent is told all the same.
+    if (taken.isEmpty())
+        m_notices << Text(kTextTookWithWarning).arg(record.Name(), reason, held.join(QStringLiteral(", ")));
+    applet::AppletTrace::Info(QStringLiteral("%1: record %2: warning %3%4")
+                                  .arg(kSource, record.Name())
+                                  .arg(code)
+                                  .arg(taken.isEmpty() ? QString() : QStringLiteral("; the project takes ") + taken.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -476,6 +527,9 @@ void clsRecordMgr::ShowAndAnswer(clsRecordItem& record, const QString& text, int
     }
     int32_t button = 0;
     Step("message box", [&] { button = Module1::ShowMessageOnTop(prompt, style, QString()); });
+    // A write error the user passes over is a write the device did not carry out.
+    if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record))
+        Refuse(record, ByteAt(response, 0), text);
     AnswerByButton(record, button);
 }
 

@@ -44,13 +44,23 @@ public:
     bool Registered() const { return m_registered; }
     bool TransferFailed() const { return m_transferFailed; }
     void ClearTransferFailed() { m_transferFailed = false; }
+    // The write records the device did not carry out (refused, or their
+    // error passed over by the user), one line each in the user's language,
+    // since ClearNotices; each fails the transfer.
+    const QStringList& Refusals() const { return m_refusals; }
     // The write records that ended well since the last clear, in order.
     const QStringList& WrittenRecords() const { return m_written; }
     void ClearWrittenRecords() { m_written.clear(); }
     // What the device took other than it was sent (a value set to the
-    // nearest it can hold), one line each, in order, since the last clear.
+    // nearest it can hold) or with a warning (a span too small), one line
+    // each in the user's language, in order, since the last clear.
     const QStringList& Notices() const { return m_notices; }
-    void ClearNotices() { m_notices.clear(); }
+    // Clears the notices and the refusals: a transfer begins.
+    void ClearNotices()
+    {
+        m_notices.clear();
+        m_refusals.clear();
+    }
     const clsRecItemCollection& Records() const { return m_records; }
 
 public slots:
@@ -62,10 +72,13 @@ private:
     void HookRecords(const std::shared_ptr<applet::clsAppletItemManager>& manager);
     void HartRules(clsRecordItem& record, int status, const QByteArray& response);
     void FieldbusRules(clsRecordItem& record, int status, const QByteArray& response);
-    // A write record the device carried out with the nearest value it can
-    // hold: the project takes the values of the response; false when the
-    // record is no write record of the description.
-    bool TakeDeviceValues(clsRecordItem& record, const QByteArray& response);
+    // A write record the device carried out with a warning (response code):
+    // the project takes the values of the response, and the notice tells
+    // them; false when the record is no write record of the description.
+    bool TakeDeviceValues(clsRecordItem& record, const QByteArray& response, int code);
+    bool IsWriteRecord(const clsRecordItem& record) const;
+    // A write the device did not carry out: the transfer fails, and why is told.
+    void Refuse(const clsRecordItem& record, int command, const QString& reason);
     void HartMessage(clsRecordItem& record, const QString& text, int responseCode, const QByteArray& response);
     // Shows text (detailed: with the record name and response byte 3 in
     // front) with style and answers the record by the button pressed.
@@ -92,6 +105,7 @@ private:
     clsRecItemCollection m_records;
     QStringList m_written;
     QStringList m_notices;
+    QStringList m_refusals;
     QString m_writing; // the write record under way
     QString m_repeatRecord;
     int m_repeats = 0;

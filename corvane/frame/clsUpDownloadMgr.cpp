@@ -3,15 +3,18 @@
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/rules/Module1.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
+#include "platform/applet/ItemValue.h"
 #include "platform/applet/ValueAdmission.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -81,6 +84,8 @@ const QString kRecordMgrKey = QStringLiteral("clsRecordMgr");
 constexpr int kDeviceType139 = 139;
 constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn-delay trigger
 constexpr int16_t kIndexLimit = 32767;
+// "\"%1\" is %2 in the project after the download (%3 was sent)"
+constexpr int32_t kTextChangedInProject = 1235;
 
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
@@ -477,6 +482,7 @@ void clsUpDownloadMgr::seqDisableBurnDelay_StatusChanged(const QString& /*name*/
 void clsUpDownloadMgr::BeginTransfer()
 {
     m_failureReason.clear();
+    m_sent.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -508,8 +514,12 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
         return unreadable;
     if (control == applet::SequenceAction::Stop)
         return QStringLiteral("sequence %1 was stopped or failed").arg(name);
-    if (RecordErrorPassedOver())
+    if (RecordErrorPassedOver()) {
+        const auto records = RecordManager();
+        if (records && !records->Refusals().isEmpty())
+            return QStringLiteral("%1 (in %2)").arg(records->Refusals().join(QStringLiteral("; ")), name);
         return QStringLiteral("a record of %1 failed and its error was passed over").arg(name);
+    }
     return QString();
 }
 
@@ -531,6 +541,8 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
+        if (failure.isEmpty())
+            KeepSentValues(*manager, name);
     } catch (const std::exception& error) {
         failure = corvane::Describe(error);
     }
@@ -546,11 +558,7 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
     const auto description = manager.GetDescription();
     if (!description)
         return QStringLiteral("no device description");
-    QStringList chain{first};
-    for (const QString& next : DownloadList())
-        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
-            chain << next;
-    for (const QString& sequenceName : chain) {
+    for (const QString& sequenceName : ChainFrom(first)) {
         const applet::DescSequence* sequence = description->FindSequence(sequenceName);
         if (!sequence)
             continue;
@@ -578,6 +586,65 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
         }
     }
     return QString();
+}
+
+QStringList clsUpDownloadMgr::ChainFrom(const QString& first)
+{
+    QStringList chain{first};
+    for (const QString& next : DownloadList())
+        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
+            chain << next;
+    return chain;
+}
+
+void clsUpDownloadMgr::KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    m_sent.clear();
+    const auto description = manager.GetDescription();
+    if (!description)
+        return;
+    for (const QString& sequenceName : ChainFrom(first)) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request) {
+                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
+                const applet::AppletItem* item = manager.Item(handle);
+                if (item && std::none_of(m_sent.cbegin(), m_sent.cend(), [&](const auto& sent) { return sent.first == handle; }))
+                    m_sent.append({handle, item->Value()});
+            }
+        }
+    }
+}
+
+QStringList clsUpDownloadMgr::Notices()
+{
+    const auto records = RecordManager();
+    QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
+    // Whatever else the project holds now other than the download sent is told too.
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    if (!manager || !records)
+        return lines;
+    const QString told = records->Notices().join(QLatin1Char('\n'));
+    QString changed;
+    try {
+        changed = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextChangedInProject);
+    } catch (const std::exception& error) {
+        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
+                                       .arg(kSource).arg(kTextChangedInProject).arg(corvane::Describe(error)));
+        changed = QStringLiteral("\"%1\" is %2 in the project after the download (%3 was sent)");
+    }
+    for (const auto& [handle, sent] : m_sent) {
+        const applet::AppletItem* item = manager->Item(handle);
+        if (!item || applet::ItemValue::Equal(item->Type(), item->Value(), sent)
+            || told.contains(QStringLiteral("\"%1\"").arg(item->Name())))
+            continue;
+        lines << changed.arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value()),
+                          applet::ItemValue::ToText(item->Type(), sent));
+    }
+    return lines;
 }
 
 void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why)
@@ -621,6 +688,10 @@ QString clsUpDownloadMgr::WrittenRecords() const
 
 void clsUpDownloadMgr::FailTransfer(const QString& why)
 {
+    // What the device refused, and what it took otherwise, is told after a failed download too.
+    if (!m_sent.isEmpty())
+        SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
+    m_sent.clear();
     m_failureReason = why;
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -636,8 +707,8 @@ void clsUpDownloadMgr::EndTransfer()
         return;
     }
     // Told by the frame before the end: what the device took other than it was sent.
-    if (const auto records = RecordManager())
-        SetText(QStringLiteral("TransferNotice"), records->Notices().join(QLatin1Char('\n')));
+    SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
+    m_sent.clear();
     SetTransferCompleted(kTransferDone);
 }
 

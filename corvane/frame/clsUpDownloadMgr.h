@@ -20,7 +20,10 @@
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -99,6 +102,14 @@ private:
     // send, checked against its item and encoded as its record sends it;
     // "" when all fit, else which item of which record does not and why.
     QString CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    // The sequences of the download chain that begins with first, in order.
+    QStringList ChainFrom(const QString& first);
+    // The values every write record of that chain sends, as they stand before its first write.
+    void KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The lines the end of a download tells, in the user's language: the
+    // records the device refused, the values it took otherwise than sent,
+    // and every other item the project now holds otherwise than it was sent.
+    QStringList Notices();
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed.
     void RestoreLockAfter(const QString& failedSequence, const QString& why);
@@ -147,6 +158,8 @@ private:
     int32_t m_uploadPhase = 0;
     int32_t m_burnDelayPhase = 0;
     QString m_failureReason;
+    // Item handle and value of what the running download sends, in the order sent.
+    QList<QPair<int32_t, QVariant>> m_sent;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;

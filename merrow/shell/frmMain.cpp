@@ -103,6 +103,7 @@ const ItemControl kAppItems[] = {
     {"appSensorType", "ptrbSensorTypeFF"},
     // Not read by the item rules: the end of a transfer chain and the dataset's change mark.
     {"appTransferCompleted", "XXXTransferCompletedXXX"},
+    {"appTransferNotice", "XXXTransferNoticeXXX"},
     {"appDirty", "&&private&&Dirty"},
 };
 // appArrangeControls(0 to 2)
@@ -978,6 +979,9 @@ void frmMain::OnDataSaveUnconfirmed(int seconds)
 void frmMain::EndPendingFunction(bool succeeded)
 {
     const Pending function = std::exchange(m_pending, Pending::None);
+    // A download tells what the device refused or took otherwise, item by item.
+    if (function == Pending::Download && TellDownloadEnd(succeeded))
+        return;
     for (const PendingEnd& end : kPendingEnds) {
         if (end.function != function)
             continue;

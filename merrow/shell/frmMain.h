@@ -161,6 +161,9 @@ private:
     void OnDataSaveUnconfirmed(int seconds);
     void StartPendingFunction(Pending function);
     void EndPendingFunction(bool succeeded);
+    // The end of a download with lines to tell (refused records, values the
+    // device took otherwise): told in a message; false when there are none.
+    bool TellDownloadEnd(bool succeeded);
     // A sequence of a function the busy window holds ended: a refusal or a
     // stop ends the function at once, told, and ends the watch for the
     // device's end that holds the busy window.

@@ -49,7 +49,10 @@ constexpr int16_t kRequestDroppedText = 2693; // "%1 could not be started: %2"
 constexpr int16_t kLoadedText = 3816;         // "Dataset loaded from %1."
 constexpr int16_t kSavedAsText = 3817;        // "Dataset saved as %1."
 constexpr int16_t kUnsavedChangesText = 3819; // asked before the window closes
-constexpr int16_t kSavedText = 3968;          // "Dataset saved. ..."
+constexpr int16_t kSavedText = 3968;
+constexpr int16_t kWrittenText = 3808;           // "Data written to the device."
+constexpr int16_t kWrittenOtherwiseText = 3871;  // "... The device took these values otherwise than they were sent:\n%1"
+constexpr int16_t kWriteRefusedText = 3872;      // "Writing the data to the device failed:\n%1\n..."          // "Dataset saved. ..."
 constexpr int16_t kOperationModePanelText = 3961; // panel 1 after the operation-mode switch
 constexpr int16_t kOperationModeNotActivatedText = 3985;
 constexpr int16_t kOperationModeNotWrittenText = 3991;
@@ -279,6 +282,27 @@ void frmMain::DeviceSaveToDevice()
         global::SetMainWindowEnabled(true);
     else
         StartPendingFunction(Pending::Download);
+}
+
+bool frmMain::TellDownloadEnd(bool succeeded)
+{
+    const QStringList lines =
+        m_items.value(QStringLiteral("appTransferNotice"))->StringValue().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return false;
+    const QString list = lines.join(QLatin1Char('\n'));
+    if (succeeded) {
+        ShowStatus(global::LoadLocalizedText(kWrittenText));
+        dialogs::DialogService::instance().Information(
+            global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kWrittenOtherwiseText), {list}));
+    } else {
+        // No earlier confirmation stays under the failure.
+        ShowStatus(QString());
+        applet::AppletTrace::Error(QStringLiteral("frmMain: save to device failed: %1").arg(list));
+        dialogs::DialogService::instance().Warning(
+            global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {list}));
+    }
+    return true;
 }
 
 void frmMain::DeviceFactoryReset()

@@ -985,6 +985,10 @@ int RunTransfer(const Options& options, bool upload)
     StopSignals::Settle();
     const QString failed = FailedStore(session);
     if (!success) {
+        // What the device took otherwise before the download failed, and a refusal the reason does not say.
+        for (const QString& notice : notices)
+            if (!reason.contains(notice))
+                err() << what << ": " << notice << Qt::endl;
         err() << what << " failed: " << reason << Qt::endl;
         if (!failed.isEmpty())
             Fail(failed);

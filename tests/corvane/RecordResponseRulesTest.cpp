@@ -187,6 +187,15 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
             << "command " << row.command << " code " << row.code;
     }
     EXPECT_TRUE(rig.dialogs.Requests().empty());
+    // The record ends, but a write the device did not carry out (64) fails the
+    // transfer and is named; a span too small (14) is told as a warning.
+    EXPECT_TRUE(rig.mgr->TransferFailed());
+    EXPECT_EQ(rig.mgr->Refusals(),
+              QStringList{QStringLiteral("The device did not carry out record Write_034 (command 34): Command not implemented")});
+    ASSERT_EQ(rig.mgr->Notices().size(), 1);
+    EXPECT_TRUE(rig.mgr->Notices().front().contains(QStringLiteral("span too small")));
+    rig.mgr->ClearTransferFailed();
+    rig.mgr->ClearNotices();
 
     // 225 with 2 or 38 aborts everything and answers nothing itself.
     for (int code : {2, 38}) {
@@ -239,7 +248,11 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
 
     // Code 32 (busy) is repeated at once, without a box.
     EXPECT_EQ(rig.Report(applet::RecordState::WriteFailed, Bytes({34, 32, 0})), RecordAction::Repeat);
-    EXPECT_FALSE(rig.mgr->TransferFailed());
+    // The write errors the user passed over (Ignore) are writes not carried out.
+    EXPECT_TRUE(rig.mgr->TransferFailed());
+    EXPECT_EQ(rig.mgr->Refusals().size(), 2);
+    EXPECT_TRUE(rig.mgr->Refusals().front().endsWith(QStringLiteral("(command 130): Applied process too low")))
+        << rig.mgr->Refusals().front().toStdString();
 }
 
 TEST(RecordResponses, ShortResponsesAreNeverReadPastTheirEnd)
@@ -468,7 +481,8 @@ TEST(RecordResponses, AgainstTheDeviceAnAppliedProcessOutsideTheLimitsIsPutBefor
         EXPECT_EQ(dialogs.seen[i].response.left(2), Bytes({131, 10}));
     }
     EXPECT_EQ(device.spLowerRange, spLowerRange);
-    EXPECT_FALSE(rig.mgr->TransferFailed());
+    // Each write passed over is named as one the device did not carry out.
+    EXPECT_EQ(rig.mgr->Refusals().size(), 2);
 
     // The primary variable below its limit on 36: Abort answers nothing and
     // asks for the shared abort; the abort fan-out (stop the sequence, let the

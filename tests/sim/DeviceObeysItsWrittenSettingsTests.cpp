@@ -143,3 +143,29 @@ TEST_F(ObeyedSettings, FlowBlockTakesTheModeItsTargetIsSetTo)
     device.device().multivariableBlockMode = 8;
     EXPECT_EQ(reported(QStringLiteral("mvModeBlkTarget")).toInt(), 8);
 }
+
+TEST_F(ObeyedSettings, AValueBeyondTheTemperatureInputIsKeptAtItsBoundAndAnsweredAsKept)
+{
+    const QString item = QStringLiteral("mvInTLoLim");
+    const sim::DescribedCommand* writer = simtest::writerOf(device, item);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(device.parameters().value(QStringLiteral("mvInTUnit")).toInt(), 32); // degrees Celsius
+    const comm::HartFrame answer =
+        ask(static_cast<uint8_t>(writer->number), simtest::requestOf(device, *writer, item, -323.15f));
+    // Carried out with the nearest value the device holds, and answered with it.
+    constexpr uint8_t kSetToNearest = 8;
+    EXPECT_EQ(answer.responseCode, kSetToNearest);
+    EXPECT_FLOAT_EQ(device.parameters().value(item).toFloat(), -200.0f);
+    for (const applet::FieldLayout& field : writer->response) {
+        if (field.item.compare(item, Qt::CaseInsensitive) != 0)
+            continue;
+        QVariant answered;
+        ASSERT_TRUE(applet::ValueEncoding::Decode(field, applet::ItemType::Float, 4, answer.data, answered));
+        EXPECT_FLOAT_EQ(answered.toFloat(), -200.0f);
+    }
+    EXPECT_FLOAT_EQ(reported(item).toFloat(), -200.0f);
+
+    // Inside the bounds: taken as sent, no warning.
+    EXPECT_EQ(write("mvInTLoLim", -40.0f), RC::Success);
+    EXPECT_FLOAT_EQ(reported(item).toFloat(), -40.0f);
+}

@@ -5,6 +5,7 @@
 #include "tests/corvane/TransferSupport.h"
 #include "corvane/frame/AbortRequest.h"
 #include "fennick/fdt/clsFunctionConnect.h"
+#include "platform/comm/hart/HartStatus.h"
 
 namespace {
 
@@ -121,6 +122,54 @@ TEST_F(TransferFailure, ARecordErrorPassedOverFailsTheDownloadWithItsReason)
     ASSERT_TRUE(Download(QStringLiteral("D2")));
     EXPECT_EQ(Text(QStringLiteral("XXXTransferCompletedXXX")), QStringLiteral("1"));
     EXPECT_TRUE(Chain()->FailureReason().isEmpty());
+}
+
+// A write the device does not carry out fails the download whatever the
+// record rules would let pass, names the record and why, and leaves the
+// project with what the user asked for and the device as it was; a write it
+// carries out otherwise than sent is named item by item, and the project
+// takes what the device holds.
+TEST_F(TransferFailure, AWriteTheDeviceRefusesOrTakesOtherwiseIsNamedAndTheProjectFollowsTheDevice)
+{
+    if (HasFatalFailure())
+        return;
+    // The project of the device's variant, the flow block with it.
+    ASSERT_TRUE(Upload(QStringLiteral("U1")));
+    ASSERT_TRUE(Unlocked());
+    const auto held = [&](const char* item) {
+        return device.transmitter().parameters().value(QLatin1String(item)).toString();
+    };
+    ASSERT_EQ(Text(QStringLiteral("mvInTUnit")), QStringLiteral("32")); // degrees Celsius
+    const QString before = held("mvInTDefault");
+    Put(QStringLiteral("mvInTDefault"), QStringLiteral("33.5"));
+    for (const uint8_t command : {153, 35}) {
+        device.transmitter().injectResponseCode(comm::ResponseCode::CommandNotImplemented, 1, command);
+        ASSERT_TRUE(Download(QStringLiteral("D%1").arg(command), false))
+            << frame->Events().Texts().join('\n').toStdString() << "\n" << Ran().join(' ').toStdString();
+        EXPECT_TRUE(Unlocked());
+        const QString refusal = QStringLiteral("The device did not carry out record Write_%1 (command %2): Command not implemented")
+                                    .arg(command, 3, 10, QLatin1Char('0'))
+                                    .arg(command);
+        EXPECT_TRUE(Chain()->FailureReason().contains(refusal)) << Chain()->FailureReason().toStdString();
+        EXPECT_TRUE(Text(QStringLiteral("XXXTransferNoticeXXX")).contains(refusal));
+        EXPECT_EQ(Text(QStringLiteral("mvInTDefault")), QStringLiteral("33.5"));
+    }
+    // The multivariable block's record was refused first: the device keeps its own.
+    device.transmitter().injectResponseCode(comm::ResponseCode::CommandNotImplemented, 1, 153);
+    ASSERT_TRUE(Download(QStringLiteral("D3"), false));
+    ASSERT_TRUE(Unlocked());
+    EXPECT_EQ(held("mvInTDefault"), before);
+
+    // Between the steps of the device's damping filter: it keeps the nearest
+    // one, the project takes it for both items that carry it, and nothing
+    // else is told.
+    Put(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
+    ASSERT_TRUE(Download(QStringLiteral("D4")));
+    EXPECT_EQ(held("mvInTDefault").toDouble(), 33.5);
+    EXPECT_EQ(Text(QStringLiteral("ptrbDamping")).toDouble(), 0.7);
+    EXPECT_EQ(Text(QStringLiteral("XXXTransferNoticeXXX")).toStdString(),
+              "the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to nearest possible value)\n"
+              "the device took \"aiDPPvFtime\" as 0.7 (0.74 was sent: set to nearest possible value)");
 }
 
 // A description whose extended software revision the device information

@@ -66,3 +66,50 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AFactoryResetEndsWithTheDeviceReadA
     })) << applet.Text(QStringLiteral("pbMessage")).toStdString();
     EXPECT_EQ(window->PanelText(4), global::LoadLocalizedText(3807));
 }
+
+// Save to device tells, item by item, what the device took otherwise than it
+// was sent, and a write the device did not carry out (passed over with
+// Ignore) fails the function with the record and the reason; the project
+// keeps what the user asked for.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRoundedOrDidNotCarryOut)
+{
+    constexpr uint8_t kWriteDamping = 34;
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+    ASSERT_NE(window, nullptr);
+    const auto saved = [&] {
+        const size_t messages = applet.dialogs.Requests().size();
+        applet.Trigger(*window, "mnuDeviceSaveToDevice");
+        return piotest::RunUntil([&] {
+            return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
+                && applet.Text(QStringLiteral("currentSequence")).isEmpty() && applet.dialogs.Requests().size() > messages;
+        });
+    };
+    const auto damping = [&] { return applet.device.transmitter().device().variables[sim::Variable::DifferentialPressure].damping; };
+
+    // The device's filter works in steps of 0.1 s: both items that carry the damping are named.
+    applet.PutText(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(window->PanelText(4), global::LoadLocalizedText(3808));
+    EXPECT_EQ(LastMessage(applet.dialogs),
+              global::FillPlaceholders(global::LoadLocalizedText(3871),
+                                       {QStringLiteral("the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to "
+                                                       "nearest possible value)\n"
+                                                       "the device took \"aiDPPvFtime\" as 0.7 (0.74 was sent: set to "
+                                                       "nearest possible value)")}));
+    EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 0.7);
+    EXPECT_FLOAT_EQ(damping(), 0.7f);
+
+    // Write protected, passed over by the user: not written, and told so.
+    applet.PutText(QStringLiteral("ptrbDamping"), QStringLiteral("1.5"));
+    applet.device.transmitter().injectResponseCode(7, 1, kWriteDamping);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Ignore);
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(LastMessage(applet.dialogs),
+              global::FillPlaceholders(global::LoadLocalizedText(3872),
+                                       {QStringLiteral("The device did not carry out record Write_034 (command 34): "
+                                                       "Write protected")}));
+    EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
+    EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
+}
