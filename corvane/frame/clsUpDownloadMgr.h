@@ -15,8 +15,10 @@
 // and goes on with the same chain. Only those two begin a download chain: a
 // block's sequence that a page runs itself is followed by nothing. Before
 // either writes, a device whose revision or flow function is not the one the
-// project was read with is refused, and each twin pair is given one value,
-// so that the download sends what the project holds and shows.
+// project was read with is refused, each twin pair is given one value, and a
+// dataset that does not fit the device (the window's compatibility check) or
+// a value that does not fit its item is refused: the download sends what the
+// project holds and shows, or nothing.
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
@@ -99,6 +101,9 @@ private:
     // send, checked against its item and encoded as its record sends it;
     // "" when all fit, else which item of which record does not and why.
     QString CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    // Why the dataset does not fit the connected device (module, cell,
+    // multivariable function), as the window's check finds; "" when it fits.
+    QString DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed.
     void RestoreLockAfter(const QString& failedSequence, const QString& why);
