@@ -8,6 +8,7 @@
 #include "platform/applet/AppletHost.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/Description.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include <cmath>
@@ -129,6 +130,12 @@ double LowerWithTolerance(double limit)
 double UpperWithTolerance(double limit)
 {
     return limit + std::fabs(limit) / 10;
+}
+
+// A number as a refusal shows it: as a single-precision value reads.
+QString Figure(double value)
+{
+    return QString::number(value, 'g', 7);
 }
 
 QString Reason(const std::exception_ptr& error)
@@ -296,38 +303,69 @@ int clsDatasetValid::CompatibilityCheck()
 {
     if (!m_registered)
         return -1;
+    const int verdict = Evaluate();
+    Publish(verdict);
+    return verdict;
+}
+
+QString clsDatasetValid::Refusal()
+{
+    if (!m_registered)
+        return QStringLiteral("the dataset cannot be checked against the device");
+    const int verdict = Evaluate();
+    if (verdict == kFits)
+        return QString();
+    QString text = QString::number(verdict);
+    const auto description = m_manager->GetDescription();
+    const applet::DescObject* object = description ? description->FindObject(kInCompatibleDataset) : nullptr;
+    if (const applet::DescEnumeration* list = object ? description->FindEnumeration(object->enumeration) : nullptr)
+        for (const applet::DescEnumEntry& entry : list->entries)
+            if (entry.value == verdict)
+                text = entry.text;
+    return m_why.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, m_why);
+}
+
+int clsDatasetValid::Evaluate()
+{
     static const CheckRule kRules[] = {
         {kModuleTypeDiffers, &clsDatasetValid::ModuleTypeDiffers, "the module type"},
         {kMvFunctionDiffers, &clsDatasetValid::MvFunctionDiffers, "the multivariable function"},
         {kRangeOutsideLimits, &clsDatasetValid::RangeOutsideLimits, "the ranges against the sensor limits"},
         {kSpanBelowMinimum, &clsDatasetValid::SpanBelowMinimum, "the spans against the minimum spans"},
     };
+    m_why.clear();
     for (const CheckRule& rule : kRules) {
         bool applies = true;
         try {
             applies = (this->*rule.applies)();
         } catch (...) {
-            applet::AppletTrace::Error(QStringLiteral("%1: %2 cannot be checked (%3); the dataset is taken as not "
-                                                      "fitting the device")
-                                           .arg(kSource, QLatin1String(rule.what), Reason(std::current_exception())));
+            m_why = QStringLiteral("%1 cannot be checked: %2").arg(QLatin1String(rule.what), Reason(std::current_exception()));
+            applet::AppletTrace::Error(
+                QStringLiteral("%1: %2; the dataset is taken as not fitting the device").arg(kSource, m_why));
         }
-        if (applies) {
-            Publish(rule.verdict);
+        if (applies)
             return rule.verdict;
-        }
     }
-    Publish(kFits);
     return kFits;
 }
 
 bool clsDatasetValid::ModuleTypeDiffers()
 {
-    return Text(QStringLiteral("ptrbModulType")) != Text(QStringLiteral("ptrbModulTypeShadow"));
+    if (Text(QStringLiteral("ptrbModulType")) == Text(QStringLiteral("ptrbModulTypeShadow")))
+        return false;
+    m_why = QStringLiteral("the dataset's module type is %1, the device's %2")
+                .arg(Words(QStringLiteral("ptrbModulType")), Words(QStringLiteral("ptrbModulTypeShadow")));
+    return true;
 }
 
 bool clsDatasetValid::MvFunctionDiffers()
 {
-    return Text(QStringLiteral("pbMultivariableFunction")) != Text(QStringLiteral("pbMultivariableFunctionShadow"));
+    if (Text(QStringLiteral("pbMultivariableFunction")) == Text(QStringLiteral("pbMultivariableFunctionShadow")))
+        return false;
+    m_why = QStringLiteral("the dataset's multivariable function is %1, the device's %2")
+                .arg(Words(QStringLiteral("pbMultivariableFunction")),
+                     Words(QStringLiteral("pbMultivariableFunctionShadow")));
+    return true;
 }
 
 bool clsDatasetValid::RangeOutsideLimits()
@@ -347,16 +385,25 @@ bool clsDatasetValid::RangeOutsideLimits()
     double hi = Number(scale100);
     if (!(static_cast<float>(hi) > static_cast<float>(lo)))
         std::swap(lo, hi);
-    if (LowerWithTolerance(lowerLimit) > lo || UpperWithTolerance(upperLimit) < hi)
+    if (LowerWithTolerance(lowerLimit) > lo || UpperWithTolerance(upperLimit) < hi) {
+        m_why = QStringLiteral("the range %1 to %2 %3, the sensor limits %4 to %5 %3")
+                    .arg(Figure(Number(scale0)), Figure(Number(scale100)), Words(rangeUnit), Figure(lowerLimit),
+                         Figure(upperLimit));
         return true;
+    }
 
     // The static pressure range counts only on a differential pressure module.
     if (m_deviceInfo->ModuleType() != enmModuleType::DIFFERENTIAL_PRESSURE)
         return false;
     const float static0 = static_cast<float>(Number(QStringLiteral("ptrbStaticPressureScaleIn0")));
     const float static100 = static_cast<float>(Number(QStringLiteral("ptrbStaticPressureScaleIn100")));
-    return static_cast<float>(LowerWithTolerance(staticLowerLimit)) > static0
-           || static_cast<float>(UpperWithTolerance(staticUpperLimit)) < static100;
+    if (static_cast<float>(LowerWithTolerance(staticLowerLimit)) <= static0
+        && static_cast<float>(UpperWithTolerance(staticUpperLimit)) >= static100)
+        return false;
+    m_why = QStringLiteral("the static pressure range %1 to %2 %3, the sensor limits %4 to %5 %3")
+                .arg(Figure(static0), Figure(static100), Words(staticUnit), Figure(staticLowerLimit),
+                     Figure(staticUpperLimit));
+    return true;
 }
 
 bool clsDatasetValid::SpanBelowMinimum()
@@ -365,14 +412,22 @@ bool clsDatasetValid::SpanBelowMinimum()
     const double minSpan = Converted(QStringLiteral("ptrbMinSpan"), sensorUnit, QStringLiteral("ptrbScaleInUnit"));
     const double staticMinSpan = Converted(QStringLiteral("ptrbStaticPressureMinSpan"), sensorUnit,
                                            QStringLiteral("ptrbStaticPressureScaleInUnit"));
-    if (std::fabs(Number(QStringLiteral("ptrbScaleIn100")) - Number(QStringLiteral("ptrbScaleIn0"))) < minSpan)
+    const double span = std::fabs(Number(QStringLiteral("ptrbScaleIn100")) - Number(QStringLiteral("ptrbScaleIn0")));
+    if (span < minSpan) {
+        m_why = QStringLiteral("the span %1 %2, the minimum span %3 %2")
+                    .arg(Figure(span), Words(QStringLiteral("ptrbScaleInUnit")), Figure(minSpan));
         return true;
+    }
     // The static pressure span counts only off HART.
     if (IsHart(*m_deviceInfo))
         return false;
-    return std::fabs(Number(QStringLiteral("ptrbStaticPressureScaleIn100"))
-                     - Number(QStringLiteral("ptrbStaticPressureScaleIn0")))
-           < staticMinSpan;
+    const double staticSpan = std::fabs(Number(QStringLiteral("ptrbStaticPressureScaleIn100"))
+                                        - Number(QStringLiteral("ptrbStaticPressureScaleIn0")));
+    if (staticSpan >= staticMinSpan)
+        return false;
+    m_why = QStringLiteral("the static pressure span %1 %2, the minimum span %3 %2")
+                .arg(Figure(staticSpan), Words(QStringLiteral("ptrbStaticPressureScaleInUnit")), Figure(staticMinSpan));
+    return true;
 }
 
 void clsDatasetValid::Publish(int verdict)
@@ -401,6 +456,22 @@ void clsDatasetValid::SoftwareRevision_ValueChanged(short /*index*/, const QStri
             m_items.Item(QStringLiteral("Tubematerial"))->SetUIntValue(kMaterialNotUsed);
         }
     }
+}
+
+QString clsDatasetValid::Words(const QString& key) const
+{
+    const QString text = Text(key);
+    const auto item = m_items.Item(key);
+    const auto description = m_manager->GetDescription();
+    const applet::DescObject* object = description ? description->FindObject(item->Name()) : nullptr;
+    const applet::DescEnumeration* list =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    double code = 0;
+    if (list && NumberText::ToNumber(text, code))
+        for (const applet::DescEnumEntry& entry : list->entries)
+            if (entry.value == code)
+                return entry.text;
+    return text;
 }
 
 QString clsDatasetValid::Text(const QString& key) const

@@ -56,6 +56,11 @@ public:
     // counts as not met: its verdict is published and the reason traced, so
     // a verdict of an earlier device never stands for this one.
     int CompatibilityCheck();
+    // The same check before a download's first write, from the window or
+    // the command line: "" when the dataset fits the device, else why not in
+    // words (the verdict and the values that decide it). Publishes nothing,
+    // so the window's state stays what the connect made it.
+    QString Refusal();
 
 public slots:
     // Called by name by the "SoftwareRevision" item: the revision-dependent masks.
@@ -76,6 +81,10 @@ private:
     bool RangeOutsideLimits();
     bool SpanBelowMinimum();
     void Publish(int verdict);
+    // The verdict of the rules; why one applies, in words, in m_why.
+    int Evaluate();
+    // The item's value in words: its entry's English text where it has a list.
+    QString Words(const QString& key) const;
 
     QString Text(const QString& key) const;
     // The item's text as a number; raises (traced) when it is none.
@@ -92,4 +101,5 @@ private:
     std::shared_ptr<clsSequenceItem> m_SeqGetDeviceInfo;
     bool m_registered = false;
     bool m_getDeviceInfoActive = false;
+    QString m_why;
 };

@@ -1,5 +1,6 @@
 #include "corvane/frame/clsUpDownloadMgr.h"
 #include <QPointer>
+#include "corvane/frame/clsDatasetValid.h"
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
@@ -80,6 +81,7 @@ const QString kSetUserCurve = QStringLiteral("SetUserCurve");
 const QString kDownloadWriteLock = QStringLiteral("downloadWriteLock");
 const QString kSetEnableBurnDelay = QStringLiteral("SetEnableBurnDelay");
 const QString kRecordMgrKey = QStringLiteral("clsRecordMgr");
+const QString kDatasetValidKey = QStringLiteral("clsDatasetValidation");
 
 constexpr int kDeviceType139 = 139;
 constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn-delay trigger
@@ -538,6 +540,10 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
             failure = QStringLiteral("no item manager");
         else if (failure = view->DeviceIdentityChanged(); failure.isEmpty())
             failure = view->AlignTwins(QStringLiteral("before %1").arg(name));
+        // The check the window runs at connect, on what the chain will send:
+        // the dataset's module, cell and function against the device's.
+        if (failure.isEmpty())
+            failure = DatasetRefusal();
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
@@ -645,6 +651,18 @@ QStringList clsUpDownloadMgr::Notices()
                           applet::ItemValue::ToText(item->Type(), sent));
     }
     return lines;
+}
+
+QString clsUpDownloadMgr::DatasetRefusal() const
+{
+    const auto view = m_view.lock();
+    const auto check = view && view->Components().Contains(kDatasetValidKey)
+                           ? std::dynamic_pointer_cast<clsDatasetValid>(view->Components().Item(kDatasetValidKey))
+                           : nullptr;
+    if (!check)
+        return QStringLiteral("the dataset cannot be checked against the device");
+    const QString refusal = check->Refusal();
+    return refusal.isEmpty() ? QString() : QStringLiteral("the dataset does not fit the device: ") + refusal;
 }
 
 void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why)

@@ -15,8 +15,10 @@
 // and goes on with the same chain. Only those two begin a download chain: a
 // block's sequence that a page runs itself is followed by nothing. Before
 // either writes, a device whose revision or flow function is not the one the
-// project was read with is refused, and each twin pair is given one value,
-// so that the download sends what the project holds and shows.
+// project was read with is refused, each twin pair is given one value, and a
+// dataset that does not fit the device (the window's compatibility check) or
+// a value that does not fit its item is refused: the download sends what the
+// project holds and shows, or nothing.
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
@@ -110,6 +112,9 @@ private:
     // records the device refused, the values it took otherwise than sent,
     // and every other item the project now holds otherwise than it was sent.
     QStringList Notices();
+    // Why the dataset does not fit the connected device (module, cell,
+    // multivariable function), as the window's check finds; "" when it fits.
+    QString DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed.
     void RestoreLockAfter(const QString& failedSequence, const QString& why);

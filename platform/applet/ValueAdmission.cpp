@@ -66,6 +66,28 @@ bool Carried(const FieldLayout& field, const AppletItem& item, const QVariant& s
     return Refuse(why, QStringLiteral("the device cannot take it: %1").arg(reason));
 }
 
+// A number is taken only as it is written: in decimals, without blanks
+// around it, and whole where the item holds whole numbers. Reading "0x10" as
+// 16 or rounding 1.5 to 2 would store a value the user never gave.
+bool PlainNumber(ItemType type, const QString& text, QString& why)
+{
+    if (text != text.trimmed())
+        return Refuse(why, QStringLiteral("blanks around a number are not taken"));
+    const QString digits = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return Refuse(why, QStringLiteral("only a decimal number is taken"));
+    if (type == ItemType::Float)
+        return true;
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number) && number != std::trunc(number))
+        return Refuse(why, QStringLiteral("the item holds whole numbers only"));
+    return true;
+}
+
+// The first characters of a long text stand for it in a refusal.
+constexpr qsizetype kQuotedCharacters = 40;
+
 } // namespace
 
 bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why)
@@ -103,6 +125,8 @@ bool FromText(const Description* description, const AppletItem& item, const QStr
         if (field && field->encoding == Encoding::PackedAscii)
             taken = ItemValue::PackedCase(text);
     }
+    if (IsNumber(item.Type()) && !PlainNumber(item.Type(), text, why))
+        return false;
     QVariant value;
     if (!ItemValue::FromText(item.Type(), item.Size(), taken, value, &why) || !Fits(description, item, value, why))
         return false;
@@ -112,7 +136,15 @@ bool FromText(const Description* description, const AppletItem& item, const QStr
 
 QString Refusal(const QString& itemName, const QString& text, const QString& why)
 {
-    return QStringLiteral("the value '%1' of %2 does not fit the item: %3").arg(text, itemName, why);
+    if (text.size() <= kQuotedCharacters)
+        return QStringLiteral("the value '%1' of %2 does not fit the item: %3").arg(text, itemName, why);
+    // Quoted once, shortened: the reason may name the text again.
+    QString reason = why;
+    reason.replace(QLatin1Char('\'') + text + QLatin1Char('\''), QStringLiteral("it")).replace(text, QStringLiteral("it"));
+    return QStringLiteral("the value '%1\u2026' (%2 characters) of %3 does not fit the item: %4")
+        .arg(text.left(kQuotedCharacters))
+        .arg(text.size())
+        .arg(itemName, reason);
 }
 
 } // namespace applet::ValueAdmission

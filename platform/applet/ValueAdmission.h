@@ -16,8 +16,9 @@ class Description;
 namespace ValueAdmission {
 
 // The stored form of text for the item; false with the reason (without the
-// item's name) when it does not fit. description may be null: then only the
-// item's type and size are checked.
+// item's name) when it does not fit. A number is taken in decimals only,
+// without blanks around it, and whole for an item of whole numbers.
+// description may be null: then only the item's type and size are checked.
 bool FromText(const Description* description, const AppletItem& item, const QString& text, QVariant& stored,
               QString& why);
 
@@ -25,7 +26,8 @@ bool FromText(const Description* description, const AppletItem& item, const QStr
 // the field that carries it); false with the reason.
 bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why);
 
-// What a refusal tells: "the value 'TEXT' of NAME does not fit the item: WHY".
+// What a refusal tells: "the value 'TEXT' of NAME does not fit the item: WHY";
+// a text of more than 40 characters is quoted by its first 40, once.
 QString Refusal(const QString& itemName, const QString& text, const QString& why);
 
 } // namespace ValueAdmission

@@ -49,6 +49,8 @@ void TransferProgress::Detach()
 {
     if (!m_manager)
         return;
+    // Read now: the end of a failed transfer is told after the detach.
+    m_transferFailure = Text(kTransferFailure);
     const auto manager = std::move(m_manager);
     m_manager.reset();
     int32_t result = 0;
@@ -154,7 +156,7 @@ QString TransferProgress::FailureReason(const QString& connectionFailure) const
 {
     // No record failed: the device application tells why (a value it refused before writing).
     if (m_failedRecord.isEmpty())
-        return m_manager ? Text(kTransferFailure) : QString();
+        return TransferFailure();
     if ((m_failedState & (applet::RecordState::NoResponse | applet::RecordState::ShortResponse)) != 0
         || m_failedResponse.size() < 2)
         return connectionFailure.isEmpty()
@@ -163,11 +165,16 @@ QString TransferProgress::FailureReason(const QString& connectionFailure) const
     const auto command = static_cast<uint8_t>(m_failedResponse[0]);
     const auto code = static_cast<uint8_t>(m_failedResponse[1]);
     // What the device application adds: what was written before, the lock.
-    const QString transfer = m_manager ? Text(kTransferFailure) : QString();
+    const QString transfer = TransferFailure();
     return QStringLiteral("record %1: response code %2 (%3)%4")
         .arg(m_failedRecord)
         .arg(code)
         .arg(comm::responseCodeName(code, command), transfer.isEmpty() ? QString() : QStringLiteral("; ") + transfer);
+}
+
+QString TransferProgress::TransferFailure() const
+{
+    return m_manager ? Text(kTransferFailure) : m_transferFailure;
 }
 
 QStringList TransferProgress::Notices() const

@@ -52,6 +52,8 @@ public:
 
 private:
     QString Text(const QString& name) const;
+    // "XXXTransferFailureXXX", read while attached, else as it was at the detach.
+    QString TransferFailure() const;
     void Show(const QString& line);
 
     QTextStream& m_stream;
@@ -63,6 +65,7 @@ private:
     QString m_shownSequence;
     int m_shownWidth = 0;
     QString m_failedRecord;
+    QString m_transferFailure;
     QByteArray m_failedResponse;
     int32_t m_failedState = 0;
     bool m_capturing = false; // the response of the first failed record is on its way

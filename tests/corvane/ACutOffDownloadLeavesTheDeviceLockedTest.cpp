@@ -22,8 +22,11 @@ protected:
         ASSERT_EQ(Dtm()->ConnectObject()->Connect(), 0);
         ASSERT_TRUE(WaitUntil([&] { return Status() == DtmStatus::Online; }));
         ASSERT_TRUE(WaitUntil([&] { return Ran().contains(QStringLiteral("GetDeviceInfo")) && Text(QStringLiteral("currentSequence")).isEmpty(); }));
+        // A new dataset does not fit the device; the device's own does.
+        ASSERT_TRUE(Upload(QStringLiteral("U")));
+        ASSERT_TRUE(Unlocked());
         Put(QStringLiteral("pbWriteLock"), QStringLiteral("1"));
-        ASSERT_TRUE(Download(QStringLiteral("D1")));
+        ASSERT_TRUE(Download(QStringLiteral("D1"))) << Text(QStringLiteral("XXXTransferFailureXXX")).toStdString();
         ASSERT_EQ(DeviceLock().toUInt(), 1u);
         ASSERT_TRUE(Unlocked());
     }

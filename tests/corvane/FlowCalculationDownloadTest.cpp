@@ -52,6 +52,13 @@ protected:
     // included, until "TransferCompleted" reports the end.
     bool CalculateAndDownload()
     {
+        // The dataset is made for the connected device's module: every
+        // download checks it before its first write.
+        double module = 0;
+        int32_t failed = 0;
+        applet.manager->fncReadUIntValue(applet.manager->HandleOf(QStringLiteral("ptrbModulType")), module, true, failed);
+        EXPECT_EQ(failed, 0);
+        applet.PutNumber(QStringLiteral("ptrbModulType"), module);
         applet.PutText(kAbort, QStringLiteral("0"));
         RequestCalculation();
         if (applet.Text(kAbort) != QStringLiteral("0"))

@@ -42,6 +42,7 @@ protected:
     // Starts the view; when it started the download, waits for the chain's end.
     void Save()
     {
+        DeviceOfTheDataset();
         log->changes.clear();
         EXPECT_EQ(StartView(applet, clsSaveToDevice::kProgId), 0);
         if (!DownloadStarted())
@@ -50,6 +51,16 @@ protected:
             return applet.Text(QStringLiteral("XXXTransferCompletedXXX")) == QStringLiteral("1")
                    && applet.Text(commandtest::kCurrentSequence).isEmpty();
         }));
+        Settle();
+    }
+    // The connected device is taken for one the dataset fits: the download
+    // checks the dataset's module and function against the device's.
+    void DeviceOfTheDataset()
+    {
+        for (const QString& name : {QStringLiteral("ptrbModulType"), QStringLiteral("pbMultivariableFunction")}) {
+            const int32_t handle = applet.manager->HandleOf(name);
+            ASSERT_TRUE(applet.manager->WriteShadow(handle, applet.manager->Item(handle)->Value()));
+        }
         Settle();
     }
     bool DownloadStarted() const

@@ -82,10 +82,15 @@ TEST_F(AFailedWrite, OnAFullDiskTheFrameKeepsTheInstanceSaysWhyAndExits1)
 TEST_F(AFailedWrite, ADownloadWhoseProjectCannotBeStoredSaysTheDeviceHoldsTheNewValues)
 {
     const QString instance = NewInstanceOnDisk();
-    const QByteArray stored = Bytes(instance);
-    ASSERT_FALSE(stored.isEmpty());
     staged::Simulator device({});
     ASSERT_TRUE(device.Listening());
+    // A new instance does not fit the device (its module type is none) and
+    // would be refused before the first write: it is read from the device.
+    const ProgramRun upload =
+        Frame({QStringLiteral("upload"), OnDisk(QStringLiteral("project")), QStringLiteral("--device"), device.Address()});
+    ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    const QByteArray stored = Bytes(instance);
+    ASSERT_FALSE(stored.isEmpty());
     ASSERT_TRUE(disk->SetReadOnly(true));
 
     const ProgramRun run = Frame({QStringLiteral("download"), OnDisk(QStringLiteral("project")), QStringLiteral("--device"), device.Address()});

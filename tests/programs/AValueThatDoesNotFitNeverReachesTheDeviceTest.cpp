@@ -3,43 +3,16 @@
 // with the item's name and why, and nothing reaches the device; a value the
 // device rounds is no failure, and the project then holds what the device does.
 #include "tests/programs/StagedPrograms.h"
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 using staged::Bytes;
+using staged::Edited;
 using staged::Frame;
 using staged::ProgramRun;
-
-// The text a stored project holds for an item.
-QString Stored(const QByteArray& bag, const QString& name)
-{
-    const QRegularExpression value(QStringLiteral("name=\"%1\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\"([^\"]*)\"")
-                                       .arg(QRegularExpression::escape(name)));
-    return value.match(QString::fromUtf8(bag)).captured(1);
-}
-
-// The stored project with the item's text replaced, as a user edits the file.
-QByteArray Edited(QByteArray bag, const QString& name, const QString& text)
-{
-    const QByteArray from = ("name=\"" + name + "\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\"").toUtf8();
-    const qsizetype start = bag.indexOf(from);
-    EXPECT_GE(start, 0) << name.toStdString();
-    if (start < 0)
-        return bag;
-    const qsizetype begin = start + from.size();
-    const qsizetype end = bag.indexOf('"', begin);
-    return bag.replace(begin, end - begin, text.toUtf8());
-}
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using staged::Stored;
+using staged::Write;
 
 class AValueThatDoesNotFit : public ::testing::Test {
 protected:
@@ -92,6 +65,13 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
         {"pbDate", QStringLiteral("2023-13-45"), "no date of the calendar"},
         {"pbDeviceInstalDate", QStringLiteral("06.05.2022"), "no date of the calendar"},
         {"highAlarmCurr", QStringLiteral("25"), "outside its range 21 to 23"},
+        {"pbFinalAssemblyNumber", QStringLiteral("1.5"), "whole numbers only"},
+        {"pbFinalAssemblyNumber", QStringLiteral("12.5"), "whole numbers only"},
+        {"pbFinalAssemblyNumber", QStringLiteral("0x10"), "only a decimal number"},
+        {"ptrbScaleIn100", QStringLiteral(" 1.5 "), "blanks around a number"},
+        {"timeConstPADC", QStringLiteral("-1"), "outside its range 0 to 10"},
+        {"timeConstPADC", QStringLiteral("1e38"), "outside its range 0 to 10"},
+        {"ptrbDamping", QStringLiteral("-5"), "outside its range 0 to 32"},
     };
     for (const Kind& kind : kinds) {
         const std::string what = std::string(kind.item) + " = " + kind.text.toStdString();
@@ -108,6 +88,17 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
         EXPECT_EQ(Bytes(memory), held) << what << ": the device was written";
         EXPECT_EQ(Bytes(Instance()), edited) << what << ": the project was written";
     }
+
+    // A huge text is quoted by its first 40 characters, once.
+    const QString huge(100000, QLatin1Char('7'));
+    Write(Instance(), Edited(stored, QStringLiteral("ptrbScaleIn100"), huge + QStringLiteral("x")));
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 1) << run.err.left(1000).toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the value '%1\u2026' (100001 characters) of ptrbScaleIn100")
+                                     .arg(huge.left(40))))
+        << run.err.left(1000).toStdString();
+    EXPECT_LT(run.err.size(), 1000);
+    EXPECT_EQ(Bytes(memory), held);
 
     // A packed text is held as the device holds it, in upper case.
     QByteArray edited = Edited(stored, QStringLiteral("pbMessage"), QStringLiteral("Line 4, tank b"));

@@ -52,6 +52,43 @@ inline QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Replaces the file's bytes; a failure fails the test.
+inline void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// What precedes an item's text in a stored project.
+inline QByteArray StoredValueStart(const QString& name)
+{
+    return ("name=\"" + name + "\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\"").toUtf8();
+}
+
+// The text a stored project holds for an item; empty when it holds none.
+inline QString Stored(const QByteArray& bag, const QString& name)
+{
+    const QByteArray from = StoredValueStart(name);
+    const qsizetype start = bag.indexOf(from);
+    if (start < 0)
+        return QString();
+    const qsizetype begin = start + from.size();
+    return QString::fromUtf8(bag.mid(begin, bag.indexOf('"', begin) - begin));
+}
+
+// The stored project with the item's text replaced, as a user edits the file.
+inline QByteArray Edited(QByteArray bag, const QString& name, const QString& text)
+{
+    const QByteArray from = StoredValueStart(name);
+    const qsizetype start = bag.indexOf(from);
+    EXPECT_GE(start, 0) << name.toStdString();
+    if (start < 0)
+        return bag;
+    const qsizetype begin = start + from.size();
+    return bag.replace(begin, bag.indexOf('"', begin) - begin, text.toUtf8());
+}
+
 inline ProgramRun Frame(const QStringList& arguments)
 {
     return Start(Program(QStringLiteral("trivex-frame")), arguments);

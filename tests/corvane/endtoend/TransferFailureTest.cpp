@@ -70,6 +70,9 @@ TEST_F(TransferFailure, AnAbortRequestMidDownloadIsReportedAsACutOffDownload)
     if (HasFatalFailure())
         return;
     GoOnline();
+    // A new dataset does not fit the device; the device's own does.
+    ASSERT_TRUE(Upload(QStringLiteral("U")));
+    ASSERT_TRUE(Unlocked());
     const QVariant before = device.transmitter().parameters().value(QStringLiteral("highAlarmCurr"));
     device.setResponseDelay(20);
     Put(QStringLiteral("highAlarmCurr"), QStringLiteral("22.5"));
@@ -110,6 +113,9 @@ TEST_F(TransferFailure, ARecordErrorPassedOverFailsTheDownloadWithItsReason)
     if (HasFatalFailure())
         return;
     GoOnline();
+    // A new dataset does not fit the device; the device's own does.
+    ASSERT_TRUE(Upload(QStringLiteral("U")));
+    ASSERT_TRUE(Unlocked());
     device.setAccessRestricted(true);
     ASSERT_TRUE(Download(QStringLiteral("D1"), false));
     EXPECT_TRUE(Unlocked());
