@@ -1340,8 +1340,7 @@ void frmMain::OnInCompatibleDataset()
         if (m_askFirst) {
             m_askFirst = false;
             if (dialogs::DialogService::instance().AskYesNo(
-                    global::kProductTitle, reason + QLatin1Char('\n') + global::LoadLocalizedText(2227))
-                && ChangesMayGo())
+                    global::kProductTitle, reason + QLatin1Char('\n') + global::LoadLocalizedText(2227)))
                 DeviceLoadFromDevice();
             else
                 DeclineReadOut();
