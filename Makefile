@@ -79,7 +79,12 @@ demo: demo-build
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVEX_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in "$(BENCH_BUILD)"/bench/*_bench; do [ -x "$$b" ] && "$$b" || true; done
+	@# Every benchmark runs, even after one failed; one that fails (an error
+	@# inside it, a crash) fails the target, named.
+	@status=0; for b in "$(BENCH_BUILD)"/bench/*_bench; do \
+	    [ -x "$$b" ] || continue; \
+	    "$$b" || { rc=$$?; echo "make bench: $$(basename "$$b") failed (exit $$rc)" >&2; status=1; }; \
+	 done; exit $$status
 
 # The readers of untrusted input under libFuzzer (clang, ASan+UBSan), each
 # for FUZZ_SECONDS; fails on a crash, leak, hang or out-of-memory. The whole

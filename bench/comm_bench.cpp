@@ -11,6 +11,7 @@
 #include "sim/SimServer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -181,10 +182,5 @@ BENCHMARK(BM_CommServerReadTransaction)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

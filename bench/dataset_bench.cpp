@@ -15,10 +15,12 @@
 #include "platform/applet/AppletHost.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/PropertyBag.h"
+#include "platform/crosscheck/CrosscheckClasses.h"
 #include "platform/frame/ReferenceFrame.h"
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -31,7 +33,7 @@ const QString kHartBus = QStringLiteral("036D1498-387B-11D4-86E1-00E0987270B9");
 const QString kDeviceType = QStringLiteral(
     "<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
     "<fdt:DtmDeviceType manufacturerId=\"99\" deviceTypeId=\"137\" classificationId=\"flow\">"
-    "<fdt:VersionInformation name=\"Trivex HART\" vendor=\"Korvel Automation\"/>"
+    "<fdt:VersionInformation name=\"Trivex HART\" vendor=\"Korvel Automation\" version=\"22\" date=\"2024-05-15\"/>"
     "<fdt:BusCategories><fdt:BusCategory busCategory=\"036D1498-387B-11D4-86E1-00E0987270B9\"/></fdt:BusCategories>"
     "</fdt:DtmDeviceType></FDT>");
 
@@ -46,18 +48,24 @@ public:
         QDir().mkpath(catalogue);
         Deployment::SetCatalogueFolder(catalogue);
         fennick::RegisterClasses();
+        // A registration is whole or nothing: the component categories get a
+        // store of their own beside the catalogue.
+        crosscheck::RegisterClasses(catalogue + QStringLiteral("/ComponentCategories.ini"));
         XMLHelper::LoadSchemaCache(kSchemaDir);
         const QString descriptions = Publics::GetTdxDescriptionDir() + QStringLiteral("COM_HART/_0063/_0_0089/");
         Deployment::DeviceInfo info;
         info.name = QStringLiteral("Trivex HART");
         info.vendor = QStringLiteral("Korvel Automation");
+        info.version = QStringLiteral("22");
         info.busCategory = kHartBus;
         info.manufacturerId = QStringLiteral("99");
         info.deviceTypeId = QStringLiteral("137");
-        // Only the catalogue entry matters here, not the component categories.
-        Deployment::RegisterDtm(info, QStringLiteral("flow"), QStringLiteral("2024-05-15"),
-                                descriptions + QStringLiteral("Trivex.tdx"), descriptions + QStringLiteral("Trivex.fdt"),
-                                QString());
+        if (!Deployment::RegisterDtm(info, QStringLiteral("flow"), QStringLiteral("2024-05-15"),
+                                     descriptions + QStringLiteral("Trivex.tdx"),
+                                     descriptions + QStringLiteral("Trivex.fdt"), QString())) {
+            m_error = QStringLiteral("the Trivex device type was not registered");
+            return;
+        }
         NewFrame();
         if (!frame->CreateDtm(kTag) || !frame->InitNewInstance(kTag, kDeviceType)
             || !frame->Configure(kTag, QStringLiteral("maintenance"))) {
@@ -126,12 +134,15 @@ int64_t VariableCount(Project& project)
 // benchmark skipped) when it could not be built.
 bool Prepare(benchmark::State& state, Project& project)
 {
-    if (project.Error().isEmpty() && !Grow(project, static_cast<int>(state.range(0))))
-        state.SkipWithError("the dataset did not grow");
-    else if (!project.Error().isEmpty())
-        state.SkipWithError(project.Error().toStdString().c_str());
-    else
+    QString error = project.Error();
+    if (error.isEmpty() && !Grow(project, static_cast<int>(state.range(0))))
+        error = QStringLiteral("the dataset did not grow");
+    if (error.isEmpty())
         return true;
+    // Told at once: the report of a series whose run failed may never be printed.
+    std::fprintf(stderr, "dataset of %lld times the variables: %s\n", static_cast<long long>(state.range(0)),
+                 qPrintable(error));
+    state.SkipWithError(error.toStdString().c_str());
     return false;
 }
 
@@ -206,10 +217,5 @@ int main(int argc, char** argv)
     // The measurement, not the trace, is what this program reports.
     DataTypes::SetTraceSink([](const QString&) {});
     applet::AppletTrace::SetSink([](applet::AppletTrace::Level, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -26,6 +26,7 @@
 #include "tests/common/HartLoopbackSupport.h"
 #include <QAction>
 #include <QApplication>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -86,6 +87,10 @@ void OpenDisplayWindows(benchmark::State& state)
                                       {"mvModeBlkActual", 8}, {"_mfrDeviceTypeHART", 137},
                                       {"&&private_FDT&&EngineeringContext", 0xAC}})
         manager->fncPutUintValue(manager->HandleOf(QLatin1String(name)), value, failed);
+    // That variant is the dataset as the project holds it, not an edit of the
+    // user's: the change mark starts clear, so that a window that changed a
+    // value would show as a question when the main window closes.
+    manager->fncPutUintValue(manager->HandleOf(QStringLiteral("&&private&&Dirty")), 0, failed);
     auto server = std::make_shared<comm::HartCommServer>();
     host->StartSingleView(QStringLiteral("MdiMain"), code);
     Settle(clock, *server);
@@ -146,6 +151,9 @@ void OpenDisplayWindows(benchmark::State& state)
     Settle(clock, *server);
     Release(host, server, clock);
     applet::AppletTrace::SetSink(previousSink);
+    // Windows that only show values ask nothing, at their end or the main window's.
+    if (!dialogs.Errors().isEmpty())
+        state.SkipWithError(dialogs.Errors().join(QStringLiteral("; ")).toStdString().c_str());
 }
 
 } // namespace
@@ -158,8 +166,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

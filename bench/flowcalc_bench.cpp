@@ -3,6 +3,7 @@
 // value of the transmitter model, for a liquid and for saturated steam.
 #include "platform/flowcalc/MvCalculationEngine.h"
 #include "platform/flowcalc/MvFlowModel.h"
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -108,4 +109,7 @@ BENCHMARK(BM_TransmitterSteamFlowValue);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::RunBenchmarks(argc, argv);
+}

@@ -19,6 +19,7 @@
 #include "sim/SimServer.h"
 #include "tests/common/HartLoopbackSupport.h"
 #include <QCoreApplication>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <map>
 
@@ -154,8 +155,5 @@ BENCHMARK(LiveValuesOfThreeWindows)->Iterations(60)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,11 @@
 // new project from trivex-sim, and the simulator's log gives every HART
 // transaction of it, the connect included, and the repeats among them (a
 // command the device had answered before in the same upload).
+//
+// BusyDeviceDownload downloads a project to a device that answers busy after
+// every write (software revision 18: each write starts a data save that keeps
+// it busy): the frame spends nearly all of the download waiting for it, and
+// the frame's CPU time per second of that waiting is what the wait costs.
 #include "platform/applet/Description.h"
 #include "platform/comm/hart/HartFrame.h"
 #include "sim/SimOptions.h"
@@ -17,8 +22,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -135,6 +143,44 @@ bool RegisterDeviceType(const Variant& v, QString& said)
                said);
 }
 
+// Starts trivex-sim as a device of the variant on a free port; the port, or 0 when it did not start.
+quint16 StartDevice(QProcess& device, const Variant& v)
+{
+    device.start(kBinDir + QStringLiteral("/trivex-sim"),
+                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--device-type"),
+                  QString::number(v.deviceType), QStringLiteral("--revision"), QString::number(v.revision),
+                  QStringLiteral("--mv"), v.multivariable ? QStringLiteral("on") : QStringLiteral("off")});
+    static const QRegularExpression kListening(QStringLiteral("listening on .*:(\\d+)"));
+    QString out;
+    while (device.waitForReadyRead(kProgramMs)) {
+        out += QString::fromUtf8(device.readAllStandardOutput());
+        const QRegularExpressionMatch match = kListening.match(out);
+        if (match.hasMatch())
+            return match.captured(1).toUShort();
+    }
+    return 0;
+}
+
+QString DeviceUrl(quint16 port)
+{
+    return QStringLiteral("hart-ip://127.0.0.1:%1").arg(port);
+}
+
+// A new project of the variant's device type, holding what the device on the port holds.
+bool NewProjectFromDevice(const QString& project, const Variant& v, quint16 port, QString& said)
+{
+    return Run(QStringLiteral("trivex-frame"),
+               {QStringLiteral("new"), project, QStringLiteral("--device-type"), QString::number(v.deviceType)}, said)
+           && Run(QStringLiteral("trivex-frame"),
+                  {QStringLiteral("upload"), project, QStringLiteral("--device"), DeviceUrl(port)}, said);
+}
+
+void StopDevice(QProcess& device)
+{
+    device.kill();
+    device.waitForFinished();
+}
+
 void WholeUpload(benchmark::State& state, const Variant& v)
 {
     QString said;
@@ -147,31 +193,10 @@ void WholeUpload(benchmark::State& state, const Variant& v)
     for (auto _ : state) {
         QTemporaryDir dir;
         QProcess device;
-        device.start(kBinDir + QStringLiteral("/trivex-sim"),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--device-type"),
-                      QString::number(v.deviceType), QStringLiteral("--revision"), QString::number(v.revision),
-                      QStringLiteral("--mv"), v.multivariable ? QStringLiteral("on") : QStringLiteral("off")});
-        static const QRegularExpression kListening(QStringLiteral("listening on .*:(\\d+)"));
-        QString out;
-        quint16 port = 0;
-        while (port == 0 && device.waitForReadyRead(kProgramMs)) {
-            out += QString::fromUtf8(device.readAllStandardOutput());
-            const QRegularExpressionMatch match = kListening.match(out);
-            if (match.hasMatch())
-                port = match.captured(1).toUShort();
-        }
+        const quint16 port = StartDevice(device, v);
         const QString project = dir.filePath(QStringLiteral("project"));
-        const bool done = port != 0
-                          && Run(QStringLiteral("trivex-frame"),
-                                 {QStringLiteral("new"), project, QStringLiteral("--device-type"),
-                                  QString::number(v.deviceType)},
-                                 said)
-                          && Run(QStringLiteral("trivex-frame"),
-                                 {QStringLiteral("upload"), project, QStringLiteral("--device"),
-                                  QStringLiteral("hart-ip://127.0.0.1:%1").arg(port)},
-                                 said);
-        device.kill();
-        device.waitForFinished();
+        const bool done = port != 0 && NewProjectFromDevice(project, v, port, said);
+        StopDevice(device);
         if (!done) {
             state.SkipWithError(("the upload failed: " + said).toStdString().c_str());
             return;
@@ -196,6 +221,53 @@ void WholeUpload(benchmark::State& state, const Variant& v)
     state.counters["repeats"] = repeats;
 }
 
+// CPU time (user and system) of the children this process has waited for.
+double ChildrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+constexpr Variant kBusyVariant{"rev18_mv_on", 137, 18, true, false};
+
+void BusyDeviceDownload(benchmark::State& state)
+{
+    QString said;
+    if (!RegisterDeviceType(kBusyVariant, said)) {
+        state.SkipWithError(("registration failed: " + said).toStdString().c_str());
+        return;
+    }
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QProcess device;
+        const quint16 port = StartDevice(device, kBusyVariant);
+        const QString project = dir.filePath(QStringLiteral("project"));
+        bool done = port != 0 && NewProjectFromDevice(project, kBusyVariant, port, said);
+        // Only the download's own process is counted: the simulator is reaped after it.
+        if (done) {
+            const double cpuBefore = ChildrenCpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            done = Run(QStringLiteral("trivex-frame"),
+                       {QStringLiteral("download"), project, QStringLiteral("--device"), DeviceUrl(port)}, said);
+            wallSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+            cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
+        }
+        StopDevice(device);
+        if (!done) {
+            state.SkipWithError(("the download to the busy device failed: " + said).toStdString().c_str());
+            return;
+        }
+    }
+    state.counters["download_s"] = wallSeconds;
+    state.counters["frame_cpu_s"] = cpuSeconds;
+    state.counters["cpu_s_per_s_waiting"] = wallSeconds > 0 ? cpuSeconds / wallSeconds : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -207,8 +279,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("WholeUpload/") + v.name).c_str(), WholeUpload, v)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    benchmark::RegisterBenchmark("BusyDeviceDownload", BusyDeviceDownload)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return benchsupport::RunBenchmarks(argc, argv);
 }

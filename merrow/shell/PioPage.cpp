@@ -256,23 +256,19 @@ void PioPage::GrowToHint()
     // A tab not shown may prefer less than its controls need at the least: the least counts.
     QSize wanted = keep.expandedTo(userSized ? minimumSizeHint() : sizeHint().expandedTo(minimumSizeHint()))
                        .expandedTo(minimumSize());
-    // Beyond the largest work area the main window can give, a page would only
-    // add empty space below its content; what the content itself needs stays
-    // and is reached by scrolling.
+    // Beyond the main window's work area, which keeps its size, a page would
+    // only add empty space below its content; what the content itself needs
+    // stays and is reached by scrolling the area.
     const auto* frame = qobject_cast<const QMdiSubWindow*>(parentWidget());
-    const QWidget* main = global::MainWindow();
-    if (frame && frame->mdiArea() && main && main->screen()) {
-        const QSize growth =
-            (main->screen()->availableGeometry().size() - main->frameGeometry().size()).expandedTo(QSize(0, 0));
-        const QSize room =
-            frame->mdiArea()->viewport()->size() + growth - (frame->size() - frame->contentsRect().size());
+    if (frame && frame->mdiArea()) {
+        const QSize room = frame->mdiArea()->viewport()->size() - (frame->size() - frame->contentsRect().size());
         wanted = wanted.boundedTo(room.expandedTo(minimumSizeHint()).expandedTo(minimumSize()));
     }
     if (wanted != shown)
         ResizeWindow(wanted.width(), wanted.height());
     m_sizeTaken = wanted;
     if (auto* shownIn = qobject_cast<QMdiSubWindow*>(parentWidget()); shownIn && global::MainWindow())
-        global::MainWindow()->MakeRoomFor(*shownIn);
+        global::MainWindow()->PlaceInArea(*shownIn);
 }
 
 bool PioPage::event(QEvent* event)

@@ -876,35 +876,23 @@ void frmMain::resizeEvent(QResizeEvent* event)
     QMetaObject::invokeMethod(this, [this] { FitStatusLine(); }, Qt::QueuedConnection);
 }
 
-void frmMain::MakeRoomFor(QMdiSubWindow& frame)
+void frmMain::PlaceInArea(QMdiSubWindow& frame)
 {
+    // The main window keeps its size: a page larger than the area is reached
+    // by scrolling the area, its top left corner in sight.
     QRect page = frame.geometry();
-    QSize area = m_mdi->viewport()->size();
-    const QSize missing(std::max(0, page.right() + 1 - area.width()), std::max(0, page.bottom() + 1 - area.height()));
-    if (missing.width() > 0 || missing.height() > 0) {
-        const QRect outer = frameGeometry();
-        QSize grown = outer.size() + missing;
-        if (const QScreen* screen = this->screen())
-            grown = grown.boundedTo(screen->availableGeometry().size());
-        const QSize extra = (grown - outer.size()).expandedTo(QSize(0, 0));
-        resize(size() + extra);
-        controls::WindowPlacement::PlaceOnScreen(*this, outer.topLeft());
-        area += extra;
-    }
+    const QSize area = m_mdi->viewport()->size();
     page.moveLeft(std::max(0, std::min(page.left(), area.width() - page.width())));
     page.moveTop(std::max(0, std::min(page.top(), area.height() - page.height())));
     if (page.topLeft() != frame.pos())
         frame.move(page.topLeft());
     // A page that grew next to one opened beside it: they stay apart.
-    if (!m_placingBeside && !m_besides.first.isEmpty()) {
-        m_placingBeside = true;
+    if (!m_besides.first.isEmpty())
         PlaceBeside(m_besides.first, m_besides.second);
-        m_placingBeside = false;
-    }
 }
 
 // A page opened together with another one stands beside it, not over it:
-// to its right, or below it when the screen has no room there.
+// to its right, or below it when the area has no room there (the area scrolls).
 void frmMain::PlaceBeside(const QString& entry, const QString& other)
 {
     m_besides = {entry, other};
@@ -914,13 +902,11 @@ void frmMain::PlaceBeside(const QString& entry, const QString& other)
     auto* firstFrame = first ? qobject_cast<QMdiSubWindow*>(first->parentWidget()) : nullptr;
     if (!frame || !firstFrame || !frame->geometry().intersects(firstFrame->geometry()))
         return;
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
-    const int room = screen.width() - (frameGeometry().width() - m_mdi->viewport()->width());
+    const int room = m_mdi->viewport()->width();
     if (firstFrame->geometry().right() + 1 + frame->width() <= room)
         frame->move(firstFrame->geometry().right() + 1, firstFrame->y());
     else
         frame->move(firstFrame->x(), firstFrame->geometry().bottom() + 1);
-    MakeRoomFor(*frame);
 }
 
 // The size that shows every menu title and the largest page beside the bars.

@@ -77,7 +77,7 @@ public:
     // A page that reaches past the visible area: the window grows as far as
     // the screen lets it, and the page moves up and left as far as it must;
     // what the screen cannot show is reached by scrolling.
-    void MakeRoomFor(QMdiSubWindow& frame);
+    void PlaceInArea(QMdiSubWindow& frame);
     void UpdateAllForms();
     // Closes every child window; false when a page refused to close (it stays open).
     bool CloseAllChildForms();
@@ -102,6 +102,10 @@ public:
     std::optional<dialogs::DialogResult> AskAboutChanges();
     // Carries out the answer Yes or No; false when the save failed.
     bool KeepOrDropChanges(dialogs::DialogResult answer);
+    // Whether the dataset may be replaced: true when nothing is changed, or
+    // the user drops the changes (No) or saved them (Yes); false on Cancel or
+    // a save that failed.
+    bool ChangesMayGo();
     pioitems::PioControlItemHandler* PioControlItemHandler1() const { return m_handler; }
 
     // Answers of the busy-window control.
@@ -173,7 +177,6 @@ private:
     void PlaceBeside(const QString& entry, const QString& other);
     // The pages opened together (entry, the one beside it), kept apart as they grow.
     QPair<QString, QString> m_besides;
-    bool m_placingBeside = false;
     // The window was kept on the screen once the window manager's frame was known.
     bool m_framedOnScreen = false;
     // The MDI background for the desktop's work area.
@@ -205,6 +208,10 @@ private:
     void RecheckDataset();
     void seqGetDeviceInfo_StatusChanged(int32_t sequenceStatus);
     void DeviceLoadFromDevice();
+    // Load from device as the user asks for it: unsaved changes, which the
+    // read would replace, are asked about first (Yes saves them, Cancel keeps
+    // them and reads nothing).
+    void DeviceReadOut();
     void DeviceSaveToDevice();
     void DeviceFactoryReset();
     void DeviceBurnData();

@@ -48,11 +48,12 @@ constexpr int16_t kViewRefusedText = 2692;    // "The function could not be star
 constexpr int16_t kRequestDroppedText = 2693; // "%1 could not be started: %2"
 constexpr int16_t kLoadedText = 3816;         // "Dataset loaded from %1."
 constexpr int16_t kSavedAsText = 3817;        // "Dataset saved as %1."
+constexpr int16_t kChangesBeforeReadText = 3825; // asked before the device's data replace them
 constexpr int16_t kUnsavedChangesText = 3819; // asked before the window closes
-constexpr int16_t kSavedText = 3968;
+constexpr int16_t kSavedText = 3968;           // "Dataset saved. ..."
 constexpr int16_t kWrittenText = 3808;           // "Data written to the device."
-constexpr int16_t kWrittenOtherwiseText = 3871;  // "... The device took these values otherwise than they were sent:\n%1"
-constexpr int16_t kWriteRefusedText = 3872;      // "Writing the data to the device failed:\n%1\n..."          // "Dataset saved. ..."
+constexpr int16_t kWrittenOtherwiseText = 3826;  // "... The device took these values otherwise than they were sent:\n%1"
+constexpr int16_t kWriteRefusedText = 3827;      // "Writing the data to the device failed:\n%1\n..."
 constexpr int16_t kOperationModePanelText = 3961; // panel 1 after the operation-mode switch
 constexpr int16_t kOperationModeNotActivatedText = 3985;
 constexpr int16_t kOperationModeNotWrittenText = 3991;
@@ -126,7 +127,7 @@ bool frmMain::RunDeviceFunction(const QString& entry)
     static const DeviceFunction kFunctions[] = {
         {"mnuDeviceConnect", &frmMain::DeviceConnect},
         {"mnuDeviceDisconnect", &frmMain::DeviceDisconnect},
-        {"mnuDeviceLoadFromDevice", &frmMain::DeviceLoadFromDevice},
+        {"mnuDeviceLoadFromDevice", &frmMain::DeviceReadOut},
         {"mnuDeviceSaveToDevice", &frmMain::DeviceSaveToDevice},
         {"mnuDeviceFactoryReset", &frmMain::DeviceFactoryReset},
         {"mnuDeviceBurnData", &frmMain::DeviceBurnData},
@@ -269,6 +270,31 @@ void frmMain::DeviceLoadFromDevice()
         return;
     }
     StartPendingFunction(Pending::Upload);
+}
+
+void frmMain::DeviceReadOut()
+{
+    if (ChangesMayGo())
+        DeviceLoadFromDevice();
+}
+
+bool frmMain::ChangesMayGo()
+{
+    // A mark left by values that came back to what is stored asks nothing.
+    if (!DatasetChanged() || !Host()->HoldsChanges())
+        return true;
+    const dialogs::DialogResult answer = dialogs::DialogService::instance().AskYesNoCancel(
+        global::kProductTitle, global::LoadLocalizedText(kChangesBeforeReadText));
+    if (answer == dialogs::DialogResult::Cancel) {
+        Trace(QStringLiteral("the changes stay: the device is not read"));
+        return false;
+    }
+    if (answer == dialogs::DialogResult::Yes) {
+        FileSave();
+        if (DatasetChanged())
+            return false; // not saved (the save said why): the changes stay
+    }
+    return true;
 }
 
 void frmMain::DeviceSaveToDevice()

@@ -39,12 +39,44 @@ TEST(DeviceFunctionsOnSimulator, LoadFromDeviceLocksTheWindowWhileTheUploadReads
     PIO_REQUIRE_APPLET(applet);
     frmMain* window = applet.StartConnected();
     ASSERT_NE(window, nullptr);
+    // The variant and the connection are the project as stored: nothing to ask about.
+    applet.PutNumber(QStringLiteral("&&private&&Dirty"), 0);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     EXPECT_FALSE(window->isEnabled());
     // The busy window gives the main window back when the upload ends.
     ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(applet.dialogs.Requests().empty());
+}
+
+// An edit not yet saved is what the read would replace: the window asks
+// first. Cancel keeps the edit and reads nothing; No reads the device's value.
+TEST(DeviceFunctionsOnSimulator, LoadFromDeviceAsksBeforeItReplacesAnUnsavedEdit)
+{
+    DeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    frmMain* window = applet.StartConnected();
+    ASSERT_NE(window, nullptr);
+    const QString deviceMessage = applet.device.transmitter().device().message;
+    applet.PutText(QStringLiteral("pbDeviceMessage"), QStringLiteral("EDITED AND NOT SAVED"));
+    ASSERT_EQ(applet.Number(QStringLiteral("&&private&&Dirty")), 1);
+
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Cancel);
+    applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+    piotest::Settle();
+    ASSERT_EQ(applet.dialogs.Requests().size(), 1u);
+    EXPECT_EQ(applet.dialogs.Requests().front().buttons, dialogs::MessageButtons::YesNoCancel);
+    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith("The data have been changed. Save the changes in the project before the data are read"))
+        << LastMessage(applet.dialogs).toStdString();
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(applet.commands.isEmpty()) << "Cancel reads nothing";
+    EXPECT_EQ(applet.Text(QStringLiteral("pbDeviceMessage")).trimmed(), "EDITED AND NOT SAVED");
+
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
+    applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
+    EXPECT_EQ(applet.dialogs.Requests().size(), 2u);
+    EXPECT_EQ(applet.Text(QStringLiteral("pbDeviceMessage")).trimmed(), deviceMessage.trimmed());
 }
 
 TEST(DeviceFunctionsOnSimulator, RefusedUploadGivesTheWindowBackAndSaysSo)

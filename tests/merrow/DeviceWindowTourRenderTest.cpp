@@ -53,6 +53,8 @@ TEST(DeviceWindowTour, AfterAnUploadTheStatusBarConfirmsAndTheWindowShowsAllItsM
     PIO_REQUIRE_APPLET(applet);
     frmMain* window = ConnectedFlowTransmitter(applet, 1);
     ASSERT_NE(window, nullptr);
+    // The variant and the connection are the project as stored: nothing to ask about.
+    applet.PutNumber(QStringLiteral("&&private&&Dirty"), 0);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
     applet.PutText(QStringLiteral("XXXTransferCompletedXXX"), QStringLiteral("0"));

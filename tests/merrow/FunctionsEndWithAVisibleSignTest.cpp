@@ -117,6 +117,8 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
 
     // Online: the upload confirms when its chain has ended well.
     ASSERT_TRUE(applet.Connect());
+    // The file's dataset, not saved in the project, is asked about first and goes.
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     EXPECT_EQ(window->PendingFunction(), frmMain::Pending::Upload);
     ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));

@@ -1,6 +1,7 @@
 // Every page and window of the device window as a user opens it on a real X
 // server with a window manager (scripts/with-x-server), in English and
-// German: each opens whole on the screen and inside the main window, each
+// German: each opens whole on the screen and inside the main window (or
+// reached by scrolling it; the main window keeps its size), each
 // control shows its whole text at the size the page opens with, no two
 // visible controls overlap, and a window opened beside another does not
 // cover it. The main window comes back where it was closed, however often it
@@ -284,13 +285,10 @@ QStringList Placement(const frmMain& window, const QMdiSubWindow& frame)
                      .arg(window.frameGeometry().width())
                      .arg(window.frameGeometry().height());
     const QWidget* viewport = frame.mdiArea()->viewport();
-    // A page larger than the screen lets the main window show is reached by scrolling.
-    const QSize chrome = window.frameGeometry().size() - viewport->size();
-    const bool screenFull = frame.width() + chrome.width() > screen.width()
-        || frame.height() + chrome.height() > screen.height();
+    // A page larger than the main window's area is reached by scrolling.
     const bool scrolls = frame.mdiArea()->verticalScrollBar()->isVisible()
         || frame.mdiArea()->horizontalScrollBar()->isVisible();
-    if (!viewport->rect().contains(frame.geometry()) && !(screenFull && scrolls))
+    if (!viewport->rect().contains(frame.geometry()) && !scrolls)
         found << QStringLiteral("at %1,%2 %3x%4 it leaves the main window's visible area of %5x%6")
                      .arg(frame.x())
                      .arg(frame.y())
@@ -375,9 +373,18 @@ TEST(WindowsFitTheScreen, EveryPageOpensWholeWithWholeTextsAndNoOverlapsInEnglis
                 continue;
             opened.insert(QLatin1String(entry) + language);
             applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes); // a simulation influences the process
+            const QSize mainSize = window->size();
             action->trigger();
             piotest::Settle();
             const QList<QMdiSubWindow*> frames = Frames(*window);
+            // A page fits the main window or scrolls in it; the main window keeps its size.
+            if (window->size() != mainSize)
+                found << QStringLiteral("%1 (%2): the main window went from %3x%4 to %5x%6")
+                             .arg(QLatin1String(entry), language)
+                             .arg(mainSize.width())
+                             .arg(mainSize.height())
+                             .arg(window->size().width())
+                             .arg(window->size().height());
             if (frames.isEmpty()) {
                 found << QStringLiteral("%1 (%2): no page opened").arg(QLatin1String(entry), language);
                 continue;

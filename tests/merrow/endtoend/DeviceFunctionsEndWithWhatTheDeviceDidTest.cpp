@@ -93,7 +93,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     EXPECT_EQ(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(LastMessage(applet.dialogs),
-              global::FillPlaceholders(global::LoadLocalizedText(3871),
+              global::FillPlaceholders(global::LoadLocalizedText(3826),
                                        {QStringLiteral("the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to "
                                                        "nearest possible value)\n"
                                                        "the device took \"aiDPPvFtime\" as 0.7 (0.74 was sent: set to "
@@ -107,7 +107,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ignore);
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     EXPECT_EQ(LastMessage(applet.dialogs),
-              global::FillPlaceholders(global::LoadLocalizedText(3872),
+              global::FillPlaceholders(global::LoadLocalizedText(3827),
                                        {QStringLiteral("The device did not carry out record Write_034 (command 34): "
                                                        "Write protected")}));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));

@@ -328,6 +328,8 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
         EXPECT_TRUE(factory || Untouched(device) == before);
         factory = false;
 
+        // What the device holds is read back; the question about the unsaved project is not this test's.
+        applet.PutNumber(QStringLiteral("&&private&&Dirty"), 0);
         applet.Trigger(*window, "mnuDeviceLoadFromDevice");
         ASSERT_TRUE(Ended(applet, *window, kLoadedFromDevice));
         EXPECT_EQ(Differing(applet, dataset, true).join('\n').toStdString(), "") << "read back";

@@ -43,6 +43,8 @@ TEST(RangeOnPressurePage, ARangeSavedToTheDeviceIsTheRangeLoadedFromIt)
     // 30 mbar: 3 kPa in the device's base unit.
     EXPECT_NEAR(applet.device.device().pvUpperRange, 3.0, 1e-4);
 
+    // What the device holds is read back; the question about the unsaved project is not this test's.
+    applet.PutNumber(QStringLiteral("&&private&&Dirty"), 0);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     ASSERT_TRUE(ended(3807)) << window->PanelText(4).toStdString();
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbScaleIn100")).toDouble(), 30);
