@@ -38,8 +38,9 @@ public:
     // The device application's chain still runs ("XXXTransferCompletedXXX"
     // reads "0"); false while not attached.
     bool ChainRunning() const;
-    // Why the device application says the transfer failed; "" when it says nothing.
-    QString TransferFailure() const { return m_manager ? Text(kTransferFailureItem) : QString(); }
+    // Why the device application says the transfer failed ("XXXTransferFailureXXX",
+    // read while attached, else as it was at the detach); "" when it says nothing.
+    QString TransferFailure() const;
     static inline const QString kTransferFailureItem = QStringLiteral("XXXTransferFailureXXX");
 
     void SetAppletItemManagRef(int32_t lViewHandle, const std::shared_ptr<applet::clsAppletItemManager>& manager,
@@ -52,8 +53,6 @@ public:
 
 private:
     QString Text(const QString& name) const;
-    // "XXXTransferFailureXXX", read while attached, else as it was at the detach.
-    QString TransferFailure() const;
     void Show(const QString& line);
 
     QTextStream& m_stream;
