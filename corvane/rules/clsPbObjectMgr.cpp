@@ -187,6 +187,19 @@ void clsPbObjectMgr::HandleUploadCompleted()
     }
 }
 
+void clsPbObjectMgr::HandleDownloadCompleted()
+{
+    if (!m_deviceInfo || m_deviceInfo->CommType() != enmCommType::HART)
+        return;
+    ItemViewBinding::RunStep(Source("HandleDownloadCompleted"), [this] {
+        const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
+        if (!scope)
+            return;
+        Write(kProjectTag, m_items.Item(kDeviceTag)->StringValue().trimmed());
+        Write(kProjectDescriptor, m_items.Item(kDeviceDescriptor)->StringValue().trimmed());
+    });
+}
+
 // --- Rules 1 to 4: tag and descriptor -----------------------------------------
 
 void clsPbObjectMgr::CopyProjectToDevice(const QString& project, const QString& device, int hartLength,

@@ -29,6 +29,12 @@ public:
     void Abort() override {}
     // Rule 8: the tag and descriptor alignment after an upload.
     void HandleUploadCompleted() override;
+    // After a download on HART the device holds the project's tag and
+    // descriptor: the project's tag and descriptor items take them, as a
+    // connect would have read them, so that an upload in the same connection
+    // aligns the device's items with what the device holds, not with what it
+    // held when the connection was made.
+    void HandleDownloadCompleted();
 
     bool Registered() const { return m_guard.IsRegistered(); }
     bool CouplingGuard() const { return m_guard.InRule(); }

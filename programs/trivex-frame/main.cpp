@@ -457,9 +457,12 @@ public:
     }
     ~FrameSession()
     {
-        // Whatever ended the session, the DTM is let go of in order.
-        if (m_frame.HasDtm(m_options.tag))
+        // Whatever ended the session, the DTM is let go of in order; a
+        // session that ends here has failed, so it stores nothing.
+        if (m_frame.HasDtm(m_options.tag)) {
+            KeepProject();
             Release();
+        }
     }
     FrameSession(const FrameSession&) = delete;
     FrameSession& operator=(const FrameSession&) = delete;
@@ -484,6 +487,13 @@ public:
             m_frame.Container(m_options.tag)->SetSaveAnswer(frame::FrameContainer::SaveAnswer::Refuse);
         ApplyTraceSwitches();
         return true;
+    }
+    // A command that failed, was stopped or timed out leaves the project as
+    // it was: the DTM's request to store what it holds is refused.
+    void KeepProject()
+    {
+        if (m_frame.HasDtm(m_options.tag))
+            m_frame.Container(m_options.tag)->SetSaveAnswer(frame::FrameContainer::SaveAnswer::Refuse);
     }
     // The commands that only read the project; every other one may store
     // its instance and holds the project while it runs.
@@ -957,6 +967,7 @@ int RunTransfer(const Options& options, bool upload)
         if (!upload)
             WaitForTheLock(session, *progress, options);
         progress->Detach();
+        session.KeepProject();
         session.Release();
         return code;
     }
@@ -976,6 +987,7 @@ int RunTransfer(const Options& options, bool upload)
         if (reason.isEmpty())
             reason = QStringLiteral("the device application reported the transfer as failed (stopped, aborted "
                                     "or the connection lost)");
+        session.KeepProject();
     }
     // An upload has succeeded only once what it read is stored: the store
     // the DTM asked for has run by the end of the release.
@@ -1183,6 +1195,7 @@ int RunInvoke(const Options& options)
         }
         if (window)
             session.Frame().ExitApplication(options.tag, invokeId);
+        session.KeepProject();
         session.Release();
         return code;
     }
@@ -1192,6 +1205,8 @@ int RunInvoke(const Options& options)
     // The DTM leaves the dataset lock the function took.
     session.WaitForUnlock();
     out() << invokeId << (success ? " finished: " : " failed: ") << endText << Qt::endl;
+    if (!success)
+        session.KeepProject();
     return Released(session, success ? kExitOk : kExitFailed);
 }
 

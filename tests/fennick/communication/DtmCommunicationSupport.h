@@ -78,7 +78,10 @@ public:
     {
         ++saves;
         result = saveResult;
+        // A saved applet holds nothing more to take, as the real host tells.
+        holdsChanges = result != 0;
     }
+    bool HoldsChanges() override { return holdsChanges; }
     void LoadFromDatabase(int32_t, int32_t& result) override
     {
         ++loads;
@@ -90,6 +93,7 @@ public:
     int32_t sequenceResult = 0;
     int saves = 0;
     int32_t saveResult = 0;
+    bool holdsChanges = false; // a fresh applet holds no edit of its own
     int loads = 0;
 };
 

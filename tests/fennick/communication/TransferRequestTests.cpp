@@ -242,6 +242,7 @@ TEST_F(TransferRequest, SaveQuestionAfterTheLastApplication)
     int32_t failed = 0;
     manager->fncPutUintValue(manager->HandleOf(QStringLiteral("&&private&&Dirty")), 1, failed);
     ASSERT_EQ(failed, 0);
+    serverHost->holdsChanges = true;
     dialogService.AnswerMessage(dialogs::DialogResult::Yes);
     EXPECT_EQ(Dtm()->AskSaveChangedData(), 6);
     ASSERT_EQ(dialogService.Requests().size(), 1u);

@@ -514,6 +514,8 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
         ASSERT_EQ(applet.device.transmitter().parameters().set(QLatin1String(item), value), 0) << item;
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes); // the new project is read from the device
     ASSERT_TRUE(Connected(applet, *window, true));
+    // Read again: what the connect read is not to be kept in the project first.
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     ASSERT_TRUE(Ended(applet, *window, kLoadedFromDevice));
     ASSERT_TRUE(Connected(applet, *window, false));
