@@ -36,7 +36,7 @@ struct Binding {
 };
 const std::array<Binding, 16> kBindings = {{
     {"currentSequence", nullptr, nullptr},
-    {"&&private&&Connect", nullptr, nullptr},
+    {"&&private&&Connect", nullptr, &clsPbObjectMgr::appConnect_ValueChanged},
     {"&&private_PM&&TagName", &clsPbObjectMgr::appGenericTagName_ValueChanged2, nullptr},
     {"&&private_PM&&Descriptor", &clsPbObjectMgr::appGenericDescriptor_ValueChanged2, nullptr},
     {nullptr, &clsPbObjectMgr::appTagName_ValueChanged2, nullptr},
@@ -179,8 +179,12 @@ void clsPbObjectMgr::HandleUploadCompleted()
         return; // never registered
     const enmCommType bus = m_deviceInfo->CommType();
     if (bus == enmCommType::HART) {
-        appGenericTagName_ValueChanged2(QString(), false);
-        appGenericDescriptor_ValueChanged2(QString(), false);
+        // The upload read the device's tag and descriptor: the project's
+        // tag and descriptor take them, as read. The project's items may
+        // hold another tag (the one the device reported when the connection
+        // was made, or the frame's), which would stand in for what was read
+        // and reach the device with the next download.
+        TakeDevicesTagAndDescriptor(Source("HandleUploadCompleted"));
     } else if (IsFieldbus(bus)) {
         appTagName_ValueChanged2(QString(), false);
         appPbDescriptor_ValueChanged2(QString(), false);
@@ -189,14 +193,46 @@ void clsPbObjectMgr::HandleUploadCompleted()
 
 void clsPbObjectMgr::HandleDownloadCompleted()
 {
-    if (!m_deviceInfo || m_deviceInfo->CommType() != enmCommType::HART)
-        return;
-    ItemViewBinding::RunStep(Source("HandleDownloadCompleted"), [this] {
+    if (m_deviceInfo && m_deviceInfo->CommType() == enmCommType::HART)
+        TakeDevicesTagAndDescriptor(Source("HandleDownloadCompleted"));
+}
+
+void clsPbObjectMgr::TakeDevicesTagAndDescriptor(const QString& source)
+{
+    ItemViewBinding::RunStep(source, [this] {
         const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
         if (!scope)
             return;
-        Write(kProjectTag, m_items.Item(kDeviceTag)->StringValue().trimmed());
-        Write(kProjectDescriptor, m_items.Item(kDeviceDescriptor)->StringValue().trimmed());
+        const auto take = [this](const QString& device, const QString& project, int hartLength) {
+            const QString text = m_items.Item(device)->StringValue().trimmed();
+            // The project's own text stays where the device holds just that (cut and upper-cased).
+            if (m_items.Item(project)->StringValue().left(hartLength).toUpper().trimmed() != text)
+                Write(project, text);
+        };
+        take(kDeviceTag, kProjectTag, kTagLimit.hartLength);
+        take(kDeviceDescriptor, kProjectDescriptor, kDescriptorLimit.hartLength);
+    });
+}
+
+void clsPbObjectMgr::appConnect_ValueChanged(const QString& /*Value*/)
+{
+    const bool connecting = m_items.Item(corvane::kConnectItem)->StringValue().toInt() == corvane::kConnecting;
+    if (connecting == m_connecting)
+        return;
+    m_connecting = connecting;
+    if (connecting) {
+        m_tagBeforeConnect = m_items.Item(kProjectTag)->StringValue();
+        m_descriptorBeforeConnect = m_items.Item(kProjectDescriptor)->StringValue();
+        return;
+    }
+    ItemViewBinding::RunStep(Source("appConnect_ValueChanged"), [this] {
+        const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
+        if (!scope)
+            return;
+        if (m_items.Item(kProjectTag)->StringValue() != m_tagBeforeConnect)
+            Write(kProjectTag, m_tagBeforeConnect);
+        if (m_items.Item(kProjectDescriptor)->StringValue() != m_descriptorBeforeConnect)
+            Write(kProjectDescriptor, m_descriptorBeforeConnect);
     });
 }
 

@@ -493,9 +493,11 @@ void clsGatewayHART::HandleIdentityResponse(uint8_t DataLen, const QByteArray& D
     }
     // Only the bytes that came count, whatever DataLen says.
     if (DataLen == kIdentityDataLength && Data.size() >= kIdentityDataLength) {
+        m_connectedTag = UnpackAscii(Data.mid(kTagOffset, kTagBytes), kTagBytes);
+        m_connectedDescriptor = UnpackAscii(Data.mid(kDescriptorOffset, kDescriptorBytes), kDescriptorBytes);
         if (m_view) {
-            m_view->SetTagName(UnpackAscii(Data.mid(kTagOffset, kTagBytes), kTagBytes));
-            m_view->SetDescriptor(UnpackAscii(Data.mid(kDescriptorOffset, kDescriptorBytes), kDescriptorBytes));
+            m_view->SetTagName(m_connectedTag);
+            m_view->SetDescriptor(m_connectedDescriptor);
         }
         SetConnectPhase(3);
         return;

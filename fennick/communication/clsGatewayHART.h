@@ -86,6 +86,9 @@ public:
     // The open record with that number, or null.
     const clsGatewayHARTservice* QueuedRecord(int32_t number) const;
     std::shared_ptr<clsViewDTM> View() const { return m_view; }
+    // The tag and descriptor the device reported at the last connect (command 13).
+    QString ConnectedTag() const { return m_connectedTag; }
+    QString ConnectedDescriptor() const { return m_connectedDescriptor; }
 
     // "TAN" and the number with at least nine digits, zero-padded.
     static QString TransactionKey(int32_t number);
@@ -198,6 +201,8 @@ private:
     std::shared_ptr<applet::CServerResponseClass> m_client;
     std::shared_ptr<applet::CServerRequestClass> m_server;
     std::shared_ptr<clsViewDTM> m_view;
+    QString m_connectedTag;
+    QString m_connectedDescriptor;
     int32_t m_connectPhase = 0;
     int m_identityBusyAnswers = 0; // busy answers to this connect's identity read
     int32_t m_linkState = 3;

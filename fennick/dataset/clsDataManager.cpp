@@ -161,6 +161,17 @@ xml::XmlNode clsDataManager::VariablesList() const
     return m_variables.List(m_cache);
 }
 
+QStringList clsDataManager::StoredItemNames() const
+{
+    QStringList names;
+    for (const xml::XmlNode& variable : VariablesList() ? VariablesList().ChildElements() : xml::XmlNodeList()) {
+        const QString name = variable.Attribute(QStringLiteral("name"));
+        if (!name.startsWith(QLatin1String("&&")))
+            names << name;
+    }
+    return names;
+}
+
 xml::XmlNode clsDataManager::VariableDisplay(const QString& name) const
 {
     return m_variables.Display(m_cache, name);
@@ -948,6 +959,37 @@ void clsDataManager::OnDirtyChanged()
     }
 }
 
+bool clsDataManager::Connecting() const
+{
+    constexpr double kConnecting = 1;
+    const int32_t handle = m_manager ? m_manager->HandleOf(kConnectItem) : 0;
+    if (handle <= 0)
+        return false;
+    double state = 0;
+    int32_t failed = 1;
+    m_manager->fncGetUIntValue(handle, state, failed);
+    return failed == 0 && state == kConnecting;
+}
+
+void clsDataManager::OnTagNameChanged()
+{
+    if (!m_cache || !m_manager || Connecting())
+        return;
+    QString tag;
+    int32_t failed = 1;
+    m_manager->GetStringValue(m_tagNameHandle, tag, failed);
+    tag = tag.trimmed();
+    if (failed != 0) {
+        Debugging::TraceReadFailed(kTagNameItem);
+        return;
+    }
+    xml::XmlNode device = XMLHelper::SelectFdtNode(*m_cache, kDevicePath);
+    if (tag.isEmpty() || !device || device.Attribute(kTagAttribute) == tag)
+        return;
+    device.SetAttribute(kTagAttribute, tag);
+    Debugging::TraceInfo(QStringLiteral("The instance's tag is now the project's tag: ") + tag);
+}
+
 // --- The frame's dataset events ---------------------------------------------------------------
 
 void clsDataManager::OnLockDataSet(const QString& user)
@@ -1134,6 +1176,8 @@ void clsDataManager::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t lSta
     constexpr int32_t kIgnored = applet::StateInfo::kShadowOnly | applet::StateInfo::kNoRules;
     if ((lStateInfo & kIgnored) == 0 && lAppletItemHandle == m_dirtyHandle)
         OnDirtyChanged();
+    else if ((lStateInfo & kIgnored) == 0 && lAppletItemHandle == m_tagNameHandle)
+        OnTagNameChanged();
     result = 0;
 }
 

@@ -103,6 +103,9 @@ public:
     QString GetDtmTitle() const;
     void GetVersionInformation(QString& name, QString& vendor) const;
     QString GetDeviceTag() const;
+    // The names of the dataset's variables that are not the DTM's own
+    // ("&&..."): the items the stored dataset gives values for.
+    QStringList StoredItemNames() const;
     // The dataset document (none before a dataset exists).
     DocumentPtr DataCache() const { return m_cache; }
 
@@ -218,6 +221,7 @@ public:
     static inline const QString kTagNameItem = QStringLiteral("&&private_PM&&TagName");
     static inline const QString kLockedItem = QStringLiteral("&&private_Fdt&&Locked");
     static inline const QString kDirtyItem = QStringLiteral("&&private&&Dirty");
+    static inline const QString kConnectItem = QStringLiteral("&&private&&connect");
 
 private:
     bool BuildNewDataset(const QString& deviceType, const QString& tag, QString& tdxPath, QString& fdtPath);
@@ -244,6 +248,11 @@ private:
     void WriteTagNameItem(const QString& text) const;
     void WriteLockedItem(bool locked) const;
     void OnDirtyChanged();
+    // The instance's tag follows the project's tag item, so that the frame
+    // stores, and opens again, the tag the project holds; the device's own
+    // tag, put into the item while a connection is made, is not the project's.
+    void OnTagNameChanged();
+    bool Connecting() const;
 
     DocumentPtr m_cache; // privXMLDataCache
     mutable VariableIndex m_variables; // the variables of m_cache by name

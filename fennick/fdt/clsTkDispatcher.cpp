@@ -591,6 +591,21 @@ bool clsTkDispatcher::DtmLoad(const QString& tdxPath, const QString& fdtPath)
     m_applications = std::make_shared<clsApplicationManager>();
     std::shared_ptr<applet::clsAppletItemManager> itemManager;
     host->GetItemManager(itemManager);
+    // A value for an item the description does not know would be kept and
+    // given on unseen, never reaching the device: the dataset is refused.
+    if (itemManager && m_data) {
+        for (const QString& name : m_data->StoredItemNames()) {
+            if (itemManager->HandleOf(name) > 0)
+                continue;
+            DestroyAppletHost();
+            constexpr int kQuoted = 40;
+            const QString refusal = QStringLiteral("the item '%1' is not one of the device description's")
+                                        .arg(name.size() > kQuoted ? name.left(kQuoted) + QChar(0x2026) : name);
+            Debugging::TraceError(QStringLiteral("The stored dataset is not loaded: ") + refusal);
+            SendErrorMessage(LoadResource::GetResourceString(kTextDatasetRefused) + refusal);
+            return false;
+        }
+    }
     std::shared_ptr<applet::TdxFileParser> tdxParser;
     if (itemManager)
         itemManager->GetDataDictionary(tdxParser);

@@ -12,6 +12,7 @@
 // on with, ends the program at once, also with 1); 2 the command line is
 // wrong; 3 the DTM did not finish within the time allowed.
 #include "DeadlineDialogService.h"
+#include "EnteredValues.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
 #include "fennick/communication/clsGatewayHART.h"
@@ -488,6 +489,19 @@ public:
         ApplyTraceSwitches();
         return true;
     }
+    // Names on standard error every item the project holds with another
+    // value than its stored file gives, as the rules set it when the project
+    // opened; nothing when the stored parameters cannot be read again.
+    void TellEnteredChanges()
+    {
+        automation::PropertyBag bag;
+        QString held;
+        if (!m_frame.Project().LoadInstance(m_options.tag, bag) || !m_frame.GetParameters(m_options.tag, held))
+            return;
+        const QString stored = bag.Read(QStringLiteral("DTM_PARAMETERS")).toString();
+        for (const entered::Change& change : entered::Changes(stored, held))
+            err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
+    }
     // A command that failed, was stopped or timed out leaves the project as
     // it was: the DTM's request to store what it holds is refused.
     void KeepProject()
@@ -821,6 +835,8 @@ int RunShow(const Options& options, bool information)
     FrameSession session(options);
     if (!session.Open())
         return Fail(session.Why());
+    if (!information)
+        session.TellEnteredChanges();
     QString text;
     const bool ok = information ? session.Frame().GetInformation(options.tag, text)
                                 : session.Frame().GetParameters(options.tag, text);
@@ -880,10 +896,10 @@ int RunConnect(const Options& options)
         return code;
 
     const auto dtm = session.Dtm();
-    const auto view = dtm->Gateway() ? dtm->Gateway()->View() : nullptr;
+    const auto gateway = dtm->Gateway();
     err() << "connected to " << options.device << Qt::endl;
-    out() << "tag:        " << (view ? view->TagName() : QString()) << Qt::endl;
-    out() << "descriptor: " << (view ? view->Descriptor() : QString()) << Qt::endl;
+    out() << "tag:        " << (gateway ? gateway->ConnectedTag() : QString()) << Qt::endl;
+    out() << "descriptor: " << (gateway ? gateway->ConnectedDescriptor() : QString()) << Qt::endl;
     comm::HartConnectReport report;
     if (session.Frame().LastConnect(options.tag, report) && report.deviceStatus != 0) {
         out() << "status:     " << comm::deviceStatusNames(report.deviceStatus).join(QStringLiteral(", "))
@@ -930,6 +946,8 @@ int RunTransfer(const Options& options, bool upload)
     FrameSession session(options);
     if (!session.OpenLinked())
         return Fail(session.Why());
+    if (!upload)
+        session.TellEnteredChanges();
 
     const bool accepted = upload ? session.Frame().UploadRequest(options.tag, invokeId)
                                  : session.Frame().DownloadRequest(options.tag, invokeId);
@@ -1215,6 +1233,7 @@ int RunExport(const Options& options)
     FrameSession session(options);
     if (!session.Open())
         return Fail(session.Why());
+    session.TellEnteredChanges();
     QList<frame::FrameDocuments::OfferedFunction> functions;
     if (!OfferedFunctions(session, options, functions))
         return Fail(session.Why());

@@ -99,7 +99,7 @@ TEST_F(PhysicalBlockRules, TheProjectBusAddressAlwaysWins)
     EXPECT_FALSE(Manager()->CouplingGuard());
 }
 
-TEST_F(PhysicalBlockRules, AfterAnUploadHartTakesTheProjectsValuesAndProfibusTheDevicesValues)
+TEST_F(PhysicalBlockRules, AfterAnUploadTheProjectTakesTheTagAndDescriptorTheDeviceHolds)
 {
     PIO_REQUIRE_APPLET(applet);
     // The device's own tag and descriptor, changed at the device before the connection.
@@ -108,7 +108,7 @@ TEST_F(PhysicalBlockRules, AfterAnUploadHartTakesTheProjectsValuesAndProfibusThe
     ASSERT_TRUE(ConnectAndIdentify(applet));
     applet.PutText(kProjectTag, QStringLiteral("Plant 1"));
     applet.PutText(kProjectDescriptor, QStringLiteral("Line 7"));
-    // The upload reads the device's own tag and descriptor; the project keeps its values.
+    // The upload reads the device's own tag and descriptor, and the project takes them as read.
     clsSequenceItem upload;
     upload.Register(applet.manager, QStringLiteral("upload"), false, 0, REGISTER_STATE);
     ItemLog read(applet.manager);
@@ -127,17 +127,21 @@ TEST_F(PhysicalBlockRules, AfterAnUploadHartTakesTheProjectsValuesAndProfibusThe
     Settle();
     EXPECT_TRUE(read.changes.contains(QStringLiteral("tag=SIMTAG"))) << read.changes.join(' ').toStdString();
     EXPECT_TRUE(read.changes.contains(QStringLiteral("descriptor=SIM DESCRIPTOR")));
-    EXPECT_EQ(Text(kProjectTag), "Plant 1");
+    EXPECT_EQ(Text(QStringLiteral("_tagHart")), "SIMTAG");
+    EXPECT_EQ(Text(QStringLiteral("pbDescriptor")), "SIM DESCRIPTOR");
+    EXPECT_EQ(Text(kProjectTag), "SIMTAG");
+    EXPECT_EQ(Text(kProjectDescriptor), "SIM DESCRIPTOR");
+    // A project tag the device holds cut and in upper case stays as the user wrote it.
+    applet.PutText(kProjectTag, QStringLiteral("Simtag"));
+    EXPECT_EQ(Text(QStringLiteral("_tagHart")), "SIMTAG");
     Manager()->HandleUploadCompleted();
-    EXPECT_EQ(Text(QStringLiteral("_tagHart")), "PLANT 1");
-    EXPECT_EQ(Text(QStringLiteral("pbDescriptor")), "LINE 7");
-    EXPECT_EQ(Text(kProjectTag), "Plant 1");
+    EXPECT_EQ(Text(kProjectTag), "Simtag");
 
     MakeProfibus();
     applet.PutText(QStringLiteral("currentSequence"), QStringLiteral("upload"));
     applet.PutText(QStringLiteral("pbTagDesc"), QStringLiteral(" Device tag "));
     applet.PutText(QStringLiteral("pbDescriptor"), QStringLiteral("DEVICE DESC"));
-    EXPECT_EQ(Text(kProjectTag), "Plant 1");
+    EXPECT_EQ(Text(kProjectTag), "Simtag");
     applet.PutText(QStringLiteral("currentSequence"), QString());
     Manager()->HandleUploadCompleted();
     EXPECT_EQ(applet.Text(kProjectTag).toStdString(), "Device tag");

@@ -1,7 +1,9 @@
 // A project whose stored values were edited by hand, downloaded to a locked
 // device: a value its item cannot hold is refused when the project loads,
-// with the item's name and why, and nothing reaches the device; a value the
-// device rounds is no failure, and the project then holds what the device does.
+// with the item's name and why, and nothing reaches the device, as is a value
+// for an item the description does not know; a value a rule sets otherwise
+// as the project opens is named; a value the device rounds is no failure,
+// and the project then holds what the device does.
 #include "tests/programs/StagedPrograms.h"
 #include <QTemporaryDir>
 
@@ -88,6 +90,30 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
         EXPECT_EQ(Bytes(memory), held) << what << ": the device was written";
         EXPECT_EQ(Bytes(Instance()), edited) << what << ": the project was written";
     }
+
+    // A value for an item the description does not know is refused by the item's name.
+    QByteArray unknown = stored;
+    const QByteArray variable = "&lt;fdt:DtmVariable name=\"pbMessage\"&gt;";
+    ASSERT_TRUE(unknown.contains(variable));
+    unknown.replace(variable, "&lt;fdt:DtmVariable name=\"pbMesage\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display "
+                              "string=\"X\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;" + variable);
+    Write(Instance(), unknown);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("The stored dataset was not loaded: the item 'pbMesage' is not one of the device "
+                                 "description's")) << run.err.toStdString();
+    EXPECT_EQ(Bytes(memory), held);
+
+    // A value the item holds but a rule sets otherwise as the project opens
+    // (an upper range value beyond the sensor limit) is named with both
+    // values before anything is written, and the device gets what is named.
+    Write(Instance(), Edited(stored, QStringLiteral("ptrbScaleIn100"), QStringLiteral("1e30")));
+    run = Frame(QStringList{QStringLiteral("show"), Project()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("show: ptrbScaleIn100 is '250' in the project, not '1e30' as stored"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("<fdt:DtmVariable name=\"ptrbScaleIn100\">\n          <fdt:Value>\n            "
+                                 "<fdt:Display string=\"250\"/>")) << run.out.toStdString();
 
     // A huge text is quoted by its first 40 characters, once.
     const QString huge(100000, QLatin1Char('7'));
