@@ -107,7 +107,9 @@ private:
 };
 
 // The dataset grown to factor times its variables: each variable gets
-// factor-1 copies of its value under names of its own.
+// factor-1 copies of its value under names of its own, names of the DTM's
+// own variables ("&&..."), since a stored value for an item the description
+// does not know is refused when the instance loads.
 bool Grow(Project& project, int factor)
 {
     const auto data = project.Dtm()->DataManager();
@@ -120,7 +122,7 @@ bool Grow(Project& project, int factor)
     }
     for (int copy = 1; copy < factor; ++copy)
         for (const auto& [name, value] : variables)
-            if (!data->XML_FdtVariable_Write(name + QStringLiteral("#copy%1").arg(copy), value))
+            if (!data->XML_FdtVariable_Write(QStringLiteral("&&copy%1&&").arg(copy) + name, value))
                 return false;
     return true;
 }
