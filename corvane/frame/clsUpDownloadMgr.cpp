@@ -5,7 +5,6 @@
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
 #include "corvane/rules/Module1.h"
-#include "corvane/rules/clsPbObjectMgr.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
@@ -83,7 +82,6 @@ const QString kDownloadWriteLock = QStringLiteral("downloadWriteLock");
 const QString kSetEnableBurnDelay = QStringLiteral("SetEnableBurnDelay");
 const QString kRecordMgrKey = QStringLiteral("clsRecordMgr");
 const QString kDatasetValidKey = QStringLiteral("clsDatasetValidation");
-const QString kPbObjectMgrKey = QStringLiteral("clsPbObjectMgr");
 
 constexpr int kDeviceType139 = 139;
 constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn-delay trigger
@@ -366,7 +364,6 @@ QString clsUpDownloadMgr::GetNextDownloadSequenceName()
     if (next.isEmpty()) {
         m_downloadIndex = 0;
         m_downloadRunning = false;
-        TagAndDescriptorWritten();
         EndTransfer();
     } else {
         SetTransferCompleted(kTransferRunning);
@@ -654,16 +651,6 @@ QStringList clsUpDownloadMgr::Notices()
                           applet::ItemValue::ToText(item->Type(), sent));
     }
     return lines;
-}
-
-void clsUpDownloadMgr::TagAndDescriptorWritten() const
-{
-    const auto view = m_view.lock();
-    const auto rules = view && view->Components().Contains(kPbObjectMgrKey)
-                           ? std::dynamic_pointer_cast<clsPbObjectMgr>(view->Components().Item(kPbObjectMgrKey))
-                           : nullptr;
-    if (rules)
-        rules->HandleDownloadCompleted();
 }
 
 QString clsUpDownloadMgr::DatasetRefusal() const

@@ -115,8 +115,6 @@ private:
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
-    // The end of a whole download: the tag and descriptor rules learn what the device holds now.
-    void TagAndDescriptorWritten() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed.
     void RestoreLockAfter(const QString& failedSequence, const QString& why);

@@ -1,5 +1,4 @@
 #include "corvane/rules/clsPbObjectMgr.h"
-#include "corvane/frame/ConnectionState.h"
 #include "corvane/rules/TwinItems.h"
 #include "mvtrivexhelper/clsDebugInfo.h"
 #include "platform/applet/AppletTrace.h"
@@ -34,9 +33,8 @@ struct Binding {
     Changed2 onChange2;
     Changed onChange;
 };
-const std::array<Binding, 16> kBindings = {{
+const std::array<Binding, 15> kBindings = {{
     {"currentSequence", nullptr, nullptr},
-    {"&&private&&Connect", nullptr, &clsPbObjectMgr::appConnect_ValueChanged},
     {"&&private_PM&&TagName", &clsPbObjectMgr::appGenericTagName_ValueChanged2, nullptr},
     {"&&private_PM&&Descriptor", &clsPbObjectMgr::appGenericDescriptor_ValueChanged2, nullptr},
     {nullptr, &clsPbObjectMgr::appTagName_ValueChanged2, nullptr},
@@ -180,60 +178,26 @@ void clsPbObjectMgr::HandleUploadCompleted()
     const enmCommType bus = m_deviceInfo->CommType();
     if (bus == enmCommType::HART) {
         // The upload read the device's tag and descriptor: the project's
-        // tag and descriptor take them, as read. The project's items may
-        // hold another tag (the one the device reported when the connection
-        // was made, or the frame's), which would stand in for what was read
-        // and reach the device with the next download.
-        TakeDevicesTagAndDescriptor(Source("HandleUploadCompleted"));
+        // tag and descriptor take them as read, so that the project, the
+        // instance's tag and the next download hold the device's own, not a
+        // tag the project held before.
+        ItemViewBinding::RunStep(Source("HandleUploadCompleted"), [this] {
+            const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
+            if (!scope)
+                return;
+            const auto take = [this](const QString& device, const QString& project, int hartLength) {
+                const QString text = m_items.Item(device)->StringValue().trimmed();
+                // The project's own text stays where the device holds just that, cut and upper-cased.
+                if (m_items.Item(project)->StringValue().left(hartLength).toUpper().trimmed() != text)
+                    Write(project, text);
+            };
+            take(kDeviceTag, kProjectTag, kTagLimit.hartLength);
+            take(kDeviceDescriptor, kProjectDescriptor, kDescriptorLimit.hartLength);
+        });
     } else if (IsFieldbus(bus)) {
         appTagName_ValueChanged2(QString(), false);
         appPbDescriptor_ValueChanged2(QString(), false);
     }
-}
-
-void clsPbObjectMgr::HandleDownloadCompleted()
-{
-    if (m_deviceInfo && m_deviceInfo->CommType() == enmCommType::HART)
-        TakeDevicesTagAndDescriptor(Source("HandleDownloadCompleted"));
-}
-
-void clsPbObjectMgr::TakeDevicesTagAndDescriptor(const QString& source)
-{
-    ItemViewBinding::RunStep(source, [this] {
-        const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
-        if (!scope)
-            return;
-        const auto take = [this](const QString& device, const QString& project, int hartLength) {
-            const QString text = m_items.Item(device)->StringValue().trimmed();
-            // The project's own text stays where the device holds just that (cut and upper-cased).
-            if (m_items.Item(project)->StringValue().left(hartLength).toUpper().trimmed() != text)
-                Write(project, text);
-        };
-        take(kDeviceTag, kProjectTag, kTagLimit.hartLength);
-        take(kDeviceDescriptor, kProjectDescriptor, kDescriptorLimit.hartLength);
-    });
-}
-
-void clsPbObjectMgr::appConnect_ValueChanged(const QString& /*Value*/)
-{
-    const bool connecting = m_items.Item(corvane::kConnectItem)->StringValue().toInt() == corvane::kConnecting;
-    if (connecting == m_connecting)
-        return;
-    m_connecting = connecting;
-    if (connecting) {
-        m_tagBeforeConnect = m_items.Item(kProjectTag)->StringValue();
-        m_descriptorBeforeConnect = m_items.Item(kProjectDescriptor)->StringValue();
-        return;
-    }
-    ItemViewBinding::RunStep(Source("appConnect_ValueChanged"), [this] {
-        const auto scope = m_guard.Enter(clsRuleGuard::NotInRule);
-        if (!scope)
-            return;
-        if (m_items.Item(kProjectTag)->StringValue() != m_tagBeforeConnect)
-            Write(kProjectTag, m_tagBeforeConnect);
-        if (m_items.Item(kProjectDescriptor)->StringValue() != m_descriptorBeforeConnect)
-            Write(kProjectDescriptor, m_descriptorBeforeConnect);
-    });
 }
 
 // --- Rules 1 to 4: tag and descriptor -----------------------------------------
@@ -245,15 +209,6 @@ void clsPbObjectMgr::CopyProjectToDevice(const QString& project, const QString& 
     if (!scope)
         return;
     ItemViewBinding::RunStep(source, [&] {
-        // While the connection is made, the communication reports the
-        // device's own tag and descriptor: they are the device's, not an
-        // edit of the project, whose items keep what a download sends.
-        if (m_items.Item(corvane::kConnectItem)->StringValue().toInt() == corvane::kConnecting) {
-            applet::AppletTrace::Info(QStringLiteral("%1: the device reported \"%2\" while connecting; \"%3\" keeps \"%4\"")
-                                     .arg(source, m_items.Item(project)->StringValue(),
-                                          m_items.Item(device)->Name(), m_items.Item(device)->StringValue()));
-            return;
-        }
         const enmCommType bus = m_deviceInfo->CommType();
         const QString text = m_items.Item(project)->StringValue();
         if (bus == enmCommType::HART)

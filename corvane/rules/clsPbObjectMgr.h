@@ -30,12 +30,6 @@ public:
     // Rule 8: the tag and descriptor alignment after an upload; on HART the
     // project takes what the upload read, as on the fieldbuses.
     void HandleUploadCompleted() override;
-    // After a download on HART the device holds the project's tag and
-    // descriptor: the project's tag and descriptor items take them, as a
-    // connect would have read them, so that an upload in the same connection
-    // aligns the device's items with what the device holds, not with what it
-    // held when the connection was made.
-    void HandleDownloadCompleted();
 
     bool Registered() const { return m_guard.IsRegistered(); }
     bool CouplingGuard() const { return m_guard.InRule(); }
@@ -57,11 +51,6 @@ public slots:
     void appPbDeviceMessage_ValueChanged2(const QString& Value, bool suppressRule);
     void appPbDate_ValueChanged2(const QString& Value, bool suppressRule);
     void appPbDeviceInstalDate_ValueChanged2(const QString& Value, bool suppressRule);
-    // While a connection is made the communication puts the device's own tag
-    // and descriptor into the project's items; once it is made, or has
-    // failed, they hold the project's again: a connect changes no value the
-    // project holds.
-    void appConnect_ValueChanged(const QString& Value);
     // Rule 7 triggers.
     void appPbMeterOption_ValueChanged(const QString& Value);
     void seqGetDeviceInfo_StatusChanged(int32_t sequenceStatus);
@@ -80,9 +69,6 @@ private:
     void CopyDeviceToProject(const QString& device, const QString& project, bool suppressRule,
                              const QString& source);
     void CopyProjectAddressToDevice();
-    // The device's tag and descriptor, as the device holds them after a
-    // transfer, into the project's tag and descriptor.
-    void TakeDevicesTagAndDescriptor(const QString& source);
     // A user's edit of from into its twin, cut to length characters in upper
     // case when length is above 0 (the packed text of the standard commands);
     // length below 0: a date, of which an empty text is not copied.
@@ -95,10 +81,6 @@ private:
     std::shared_ptr<clsDeviceInfo> m_deviceInfo;
     clsAppItemCollection m_items;
     clsSeqItemCollection m_sequences;
-    // The project's tag and descriptor while a connection is made.
-    bool m_connecting = false;
-    QString m_tagBeforeConnect;
-    QString m_descriptorBeforeConnect;
     // Registered flag and coupling guard.
     clsRuleGuard m_guard;
 };

@@ -493,12 +493,11 @@ void clsGatewayHART::HandleIdentityResponse(uint8_t DataLen, const QByteArray& D
     }
     // Only the bytes that came count, whatever DataLen says.
     if (DataLen == kIdentityDataLength && Data.size() >= kIdentityDataLength) {
+        // Kept as the connected device's, not written into the project's tag
+        // and descriptor items: a connect changes no value the project holds,
+        // and a download sends the project's own.
         m_connectedTag = UnpackAscii(Data.mid(kTagOffset, kTagBytes), kTagBytes);
         m_connectedDescriptor = UnpackAscii(Data.mid(kDescriptorOffset, kDescriptorBytes), kDescriptorBytes);
-        if (m_view) {
-            m_view->SetTagName(m_connectedTag);
-            m_view->SetDescriptor(m_connectedDescriptor);
-        }
         SetConnectPhase(3);
         return;
     }

@@ -959,21 +959,9 @@ void clsDataManager::OnDirtyChanged()
     }
 }
 
-bool clsDataManager::Connecting() const
-{
-    constexpr double kConnecting = 1;
-    const int32_t handle = m_manager ? m_manager->HandleOf(kConnectItem) : 0;
-    if (handle <= 0)
-        return false;
-    double state = 0;
-    int32_t failed = 1;
-    m_manager->fncGetUIntValue(handle, state, failed);
-    return failed == 0 && state == kConnecting;
-}
-
 void clsDataManager::OnTagNameChanged()
 {
-    if (!m_cache || !m_manager || Connecting())
+    if (!m_cache || !m_manager)
         return;
     QString tag;
     int32_t failed = 1;
@@ -1176,7 +1164,7 @@ void clsDataManager::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t lSta
     constexpr int32_t kIgnored = applet::StateInfo::kShadowOnly | applet::StateInfo::kNoRules;
     if ((lStateInfo & kIgnored) == 0 && lAppletItemHandle == m_dirtyHandle)
         OnDirtyChanged();
-    else if ((lStateInfo & kIgnored) == 0 && lAppletItemHandle == m_tagNameHandle)
+    if ((lStateInfo & kIgnored) == 0 && lAppletItemHandle == m_tagNameHandle)
         OnTagNameChanged();
     result = 0;
 }

@@ -221,7 +221,6 @@ public:
     static inline const QString kTagNameItem = QStringLiteral("&&private_PM&&TagName");
     static inline const QString kLockedItem = QStringLiteral("&&private_Fdt&&Locked");
     static inline const QString kDirtyItem = QStringLiteral("&&private&&Dirty");
-    static inline const QString kConnectItem = QStringLiteral("&&private&&connect");
 
 private:
     bool BuildNewDataset(const QString& deviceType, const QString& tag, QString& tdxPath, QString& fdtPath);
@@ -249,10 +248,8 @@ private:
     void WriteLockedItem(bool locked) const;
     void OnDirtyChanged();
     // The instance's tag follows the project's tag item, so that the frame
-    // stores, and opens again, the tag the project holds; the device's own
-    // tag, put into the item while a connection is made, is not the project's.
+    // stores, and opens again, the tag the project holds.
     void OnTagNameChanged();
-    bool Connecting() const;
 
     DocumentPtr m_cache; // privXMLDataCache
     mutable VariableIndex m_variables; // the variables of m_cache by name

@@ -1,4 +1,5 @@
 #include "fennick/fdt/clsTkDispatcher.h"
+#include "platform/applet/ValueAdmission.h"
 #include "fennick/communication/clsGatewayHART.h"
 #include "fennick/communication/clsSequenceManager.h"
 #include "fennick/communication/clsSequenceWatch.h"
@@ -598,9 +599,8 @@ bool clsTkDispatcher::DtmLoad(const QString& tdxPath, const QString& fdtPath)
             if (itemManager->HandleOf(name) > 0)
                 continue;
             DestroyAppletHost();
-            constexpr int kQuoted = 40;
             const QString refusal = QStringLiteral("the item '%1' is not one of the device description's")
-                                        .arg(name.size() > kQuoted ? name.left(kQuoted) + QChar(0x2026) : name);
+                                        .arg(applet::ValueAdmission::Shortened(name));
             Debugging::TraceError(QStringLiteral("The stored dataset is not loaded: ") + refusal);
             SendErrorMessage(LoadResource::GetResourceString(kTextDatasetRefused) + refusal);
             return false;

@@ -134,6 +134,11 @@ bool FromText(const Description* description, const AppletItem& item, const QStr
     return true;
 }
 
+QString Shortened(const QString& text)
+{
+    return text.size() <= kQuotedCharacters ? text : text.left(kQuotedCharacters) + QChar(0x2026);
+}
+
 QString Refusal(const QString& itemName, const QString& text, const QString& why)
 {
     if (text.size() <= kQuotedCharacters)
@@ -141,8 +146,8 @@ QString Refusal(const QString& itemName, const QString& text, const QString& why
     // Quoted once, shortened: the reason may name the text again.
     QString reason = why;
     reason.replace(QLatin1Char('\'') + text + QLatin1Char('\''), QStringLiteral("it")).replace(text, QStringLiteral("it"));
-    return QStringLiteral("the value '%1\u2026' (%2 characters) of %3 does not fit the item: %4")
-        .arg(text.left(kQuotedCharacters))
+    return QStringLiteral("the value '%1' (%2 characters) of %3 does not fit the item: %4")
+        .arg(Shortened(text))
         .arg(text.size())
         .arg(itemName, reason);
 }

@@ -26,6 +26,10 @@ bool FromText(const Description* description, const AppletItem& item, const QStr
 // the field that carries it); false with the reason.
 bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why);
 
+// A text as a message quotes it: whole up to 40 characters, else its first
+// 40 and an ellipsis.
+QString Shortened(const QString& text);
+
 // What a refusal tells: "the value 'TEXT' of NAME does not fit the item: WHY";
 // a text of more than 40 characters is quoted by its first 40, once.
 QString Refusal(const QString& itemName, const QString& text, const QString& why);

@@ -1,4 +1,5 @@
 #include "programs/trivex-frame/EnteredValues.h"
+#include "platform/applet/ValueAdmission.h"
 #include <QLocale>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -9,7 +10,6 @@ namespace entered {
 
 namespace {
 
-constexpr int kQuotedCharacters = 40;
 constexpr double kSinglePrecision = 1e-6;
 
 // The variables of a parameter document by name, each with its display
@@ -44,9 +44,7 @@ bool Same(const QString& stored, const QString& held)
 
 QString Quoted(const QString& text)
 {
-    return QLatin1Char('\'')
-           + (text.size() > kQuotedCharacters ? text.left(kQuotedCharacters) + QChar(0x2026) : text)
-           + QLatin1Char('\'');
+    return QLatin1Char('\'') + applet::ValueAdmission::Shortened(text) + QLatin1Char('\'');
 }
 
 } // namespace

@@ -84,8 +84,10 @@ TEST(AppletHostLoopback, TheHostConnectsThroughTheGateway)
     ASSERT_EQ(code, 0);
     EXPECT_TRUE(watch->WaitFor(2));
     EXPECT_EQ(gateway->LinkState(), 2);
-    EXPECT_EQ(gateway->View()->TagName(), "FT-7");
-    EXPECT_EQ(gateway->View()->Descriptor(), "STEAM");
+    // The device's identity is the connection's; the project's tag items keep the project's.
+    EXPECT_EQ(gateway->ConnectedTag(), "FT-7");
+    EXPECT_EQ(gateway->ConnectedDescriptor(), "STEAM");
+    EXPECT_NE(gateway->View()->TagName(), "FT-7");
 
     host->Disconnect(0, code);
     EXPECT_TRUE(watch->WaitFor(0));

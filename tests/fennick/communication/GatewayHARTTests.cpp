@@ -212,18 +212,20 @@ TEST_F(Gateway, ConnectReadsTheIdentityBeforeConfirming)
     ASSERT_EQ(gateway->QueuedKeys(), QStringList{clsGatewayHART::TransactionKey(number)});
     EXPECT_TRUE(gateway->QueuedRecord(number)->IsInternal);
 
-    // The tag and descriptor are written before the client hears of the connect.
+    // The tag and descriptor are read before the client hears of the connect,
+    // and kept as the device's: the project's items keep the project's.
     QString tagSeen;
     QString descriptorSeen;
     client->onHeard = [&](const Heard& h) {
         if (h.kind == "connect") {
-            tagSeen = host->Get(clsViewDTM::kTagNameItem);
-            descriptorSeen = host->Get(clsViewDTM::kDescriptorItem);
+            tagSeen = gateway->ConnectedTag();
+            descriptorSeen = gateway->ConnectedDescriptor();
         }
     };
     AnswerIdentity(number, 0, QByteArray::fromHex("0d0000"), 21, IdentityData("FT-101AB", "MAIN STEAM LINE1"));
     EXPECT_EQ(tagSeen, "FT-101AB");
     EXPECT_EQ(descriptorSeen, "MAIN STEAM LINE1");
+    EXPECT_EQ(host->Get(clsViewDTM::kTagNameItem), "OLDTAG");
     const Heard* confirmed = client->Last("connect");
     ASSERT_NE(confirmed, nullptr);
     EXPECT_EQ(confirmed->hResult, 0);
@@ -238,8 +240,8 @@ TEST_F(Gateway, ConnectReadsTheIdentityBeforeConfirming)
     gateway->SetAddressInfo(QVariant(), again);
     EXPECT_EQ(again, 0);
     AnswerIdentity(server->lastNumber, 0, QByteArray::fromHex("0d0000"), 21, IdentityData("PT 7", "DP"));
-    EXPECT_EQ(host->Get(clsViewDTM::kTagNameItem), "PT 7");
-    EXPECT_EQ(host->Get(clsViewDTM::kDescriptorItem), "DP");
+    EXPECT_EQ(gateway->ConnectedTag(), "PT 7");
+    EXPECT_EQ(gateway->ConnectedDescriptor(), "DP");
     EXPECT_EQ(client->Count("connect"), 2);
     EXPECT_EQ(server->exchanged, 2);
 }

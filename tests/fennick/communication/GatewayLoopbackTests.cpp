@@ -73,8 +73,8 @@ TEST_F(GatewayLoopback, ConnectsReadsTheTagAndPassesRequests)
     ASSERT_EQ(connected.kind, "connect");
     EXPECT_EQ(connected.hResult, 0);
     EXPECT_GE(connected.info.size(), 12);
-    EXPECT_EQ(host->Get(clsViewDTM::kTagNameItem), "TRIVEX");
-    EXPECT_EQ(host->Get(clsViewDTM::kDescriptorItem), "DP FLOW");
+    EXPECT_EQ(gateway->ConnectedTag(), "TRIVEX");
+    EXPECT_EQ(gateway->ConnectedDescriptor(), "DP FLOW");
     EXPECT_EQ(gateway->ConnectPhase(), 3);
     EXPECT_TRUE(gateway->QueuedKeys().isEmpty());
 
@@ -129,6 +129,6 @@ TEST_F(GatewayLoopback, ABusyAnswerToTheIdentityReadIsAskedAgain)
     const Heard& connected = Connect();
     EXPECT_EQ(connected.kind, "connect");
     EXPECT_EQ(connected.hResult, 0);
-    EXPECT_EQ(host->Get(clsViewDTM::kTagNameItem), "TRIVEX");
+    EXPECT_EQ(gateway->ConnectedTag(), "TRIVEX");
     EXPECT_EQ(commands, (std::vector<int>{0, 13, 13, 13}));
 }

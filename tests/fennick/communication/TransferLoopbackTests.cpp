@@ -149,8 +149,10 @@ TEST_F(TransferLoopback, ConnectReadsTheIdentityAndReleases)
     ASSERT_EQ(Dtm()->ConnectObject()->Connect(), 0);
     EXPECT_EQ(Status(), DtmStatus::GoingOnline);
     ASSERT_TRUE(WaitUntil([&] { return Status() == DtmStatus::Online; }));
-    EXPECT_EQ(Dtm()->Gateway()->View()->TagName(), "FT-7");
-    EXPECT_EQ(Dtm()->Gateway()->View()->Descriptor(), "STEAM LINE");
+    // The device's identity is the connection's; the project's tag items keep the project's.
+    EXPECT_EQ(Dtm()->Gateway()->ConnectedTag(), "FT-7");
+    EXPECT_EQ(Dtm()->Gateway()->ConnectedDescriptor(), "STEAM LINE");
+    EXPECT_NE(Dtm()->Gateway()->View()->TagName(), QStringLiteral("FT-7"));
     EXPECT_TRUE(WaitForEvent(QStringLiteral("OnOnlineStateChanged(True)")));
 
     ASSERT_TRUE(Dtm()->PrepareToReleaseCommunication());

@@ -152,21 +152,15 @@ TEST_F(DataManager, FrameParametersBringOnlyBusDataAndTag)
     EXPECT_EQ(host->Text(clsDataManager::kTagNameItem), QStringLiteral("FT-12"));
     EXPECT_TRUE(traces.contains(QStringLiteral("the device carries no fdt:tag; the tag stays FT-12")));
 
-    // The device's own tag, put into the tag item while a connection is
-    // made, is not the instance's; unparsable text: false, and the applet
-    // still hears the current address and tag.
+    // A change of the project's tag is the instance's tag, without its blanks;
+    // unparsable text: false, and the applet still hears the current address and tag.
     int32_t failed = 0;
-    const int32_t connect = host->Handle(clsDataManager::kConnectItem);
-    host->manager->fncPutUintValue(connect, 1, failed);
-    host->manager->PutStringValue(host->Handle(clsDataManager::kTagNameItem), QStringLiteral("x"), failed);
-    EXPECT_EQ(data->GetDeviceTag(), QStringLiteral("FT-12"));
-    EXPECT_FALSE(data->IDtmParameterExt_SetParameters(QStringLiteral("FDT"), QStringLiteral("<FDT")));
-    EXPECT_EQ(host->Text(clsDataManager::kTagNameItem), QStringLiteral("FT-12"));
-    EXPECT_EQ(host->Text(clsDataManager::kAddressItem), QStringLiteral("0"));
-    // Any other change of the project's tag is the instance's tag, without its blanks.
-    host->manager->fncPutUintValue(connect, 2, failed);
     host->manager->PutStringValue(host->Handle(clsDataManager::kTagNameItem), QStringLiteral(" Line 9 "), failed);
     EXPECT_EQ(data->GetDeviceTag(), QStringLiteral("Line 9"));
+    host->manager->PutStringValue(host->Handle(clsDataManager::kAddressItem), QStringLiteral("x"), failed);
+    EXPECT_FALSE(data->IDtmParameterExt_SetParameters(QStringLiteral("FDT"), QStringLiteral("<FDT")));
+    EXPECT_EQ(host->Text(clsDataManager::kTagNameItem), QStringLiteral("Line 9"));
+    EXPECT_EQ(host->Text(clsDataManager::kAddressItem), QStringLiteral("0"));
 
     // PROFIBUS bus data does not fit a HART dataset.
     document.replace(QStringLiteral("<ExportedVariables>"),
