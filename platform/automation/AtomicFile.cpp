@@ -1,4 +1,5 @@
 #include "platform/automation/AtomicFile.h"
+#include "platform/automation/CheckedFile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +166,15 @@ bool AtomicFile::Write(const QString& path, const QByteArray& bytes, QString* er
     }
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    // A FIFO, device, socket or folder in the file's place is somebody
+    // else's: named, never replaced (a link is replaced, its target kept).
+    struct stat old {};
+    if (::lstat(target.constData(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2 stands there, not a file; it is not replaced")
+                         .arg(QDir::toNativeSeparators(path), CheckedFile::Irregular(path));
+        return false;
+    }
     const QByteArray folder = QFile::encodeName(info.absolutePath());
     const QByteArray prefix = TemporaryPrefix(info.fileName());
     RemoveStaleTemporaries(folder, prefix);

@@ -10,7 +10,8 @@
 // target which are gone (killed, say) left beside it.
 //
 // The target itself is never opened: a symbolic link in its place is
-// replaced by the new file, its target stays untouched.
+// replaced by the new file, its target stays untouched; a FIFO, device,
+// socket or folder in its place is refused by name and left as it is.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

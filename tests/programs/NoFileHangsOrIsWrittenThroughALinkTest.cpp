@@ -1,7 +1,8 @@
 // Files that are not what a file should be, as a user may leave them: a FIFO
 // or a link to a device where a settings file is expected ends no
 // program in a hang and is named, a link in the place of the per-user trace
-// switches is neither followed nor written, and a command that only reads
+// switches is neither followed nor written, an export onto a FIFO is refused
+// and onto a link replaces the link, and a command that only reads
 // makes no folder in the project. An alarm ends the test program should one
 // of them hang again, so that a regression fails instead of blocking CI.
 #include "tests/programs/StagedPrograms.h"
@@ -110,6 +111,31 @@ TEST_F(NoFileHangs, ReadingTheTraceSwitchesWritesNothingAndALinkInTheirPlaceIsNo
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(Bytes(notes), QByteArray("my notes\n"));
     EXPECT_TRUE(QFileInfo(switches).isSymLink());
+}
+
+TEST_F(NoFileHangs, AnExportOntoAFifoIsRefusedAndOntoALinkLeavesTheLinksTarget)
+{
+    const QString fifo = dir.filePath(QStringLiteral("export.xml"));
+    MakeFifo(fifo);
+    ProgramRun run = Frame({QStringLiteral("export"), project, fifo});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("a FIFO stands there, not a file; it is not replaced")) << run.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("my notes\n");
+    }
+    const QString linked = dir.filePath(QStringLiteral("linked.xml"));
+    MakeLink(notes, linked);
+    run = Frame({QStringLiteral("export"), project, linked});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Bytes(notes), QByteArray("my notes\n"));
+    EXPECT_FALSE(QFileInfo(linked).isSymLink());
 }
 
 TEST_F(NoFileHangs, ShowMakesNoFolderInTheProject)
