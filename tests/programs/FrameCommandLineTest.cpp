@@ -278,8 +278,10 @@ TEST_F(FrameCommandLine, AStopSignalAbortsTheTransferAndClosesTheSession)
 {
     NewProject();
     const QByteArray stored = FolderDigest(Project());
-    // Slow answers: the upload is still running when the signal comes.
-    Simulator device({QStringLiteral("--delay"), QStringLiteral("300")});
+    // Slow answers: the upload is still running when the signal comes. Each
+    // answer comes well within the 0.5 s a stopped command waits for it, also
+    // on a loaded machine.
+    Simulator device({QStringLiteral("--delay"), QStringLiteral("150")});
     ASSERT_TRUE(device.Listening());
     QProcess upload;
     QString err = StartUpload(upload, device);
