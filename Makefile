@@ -8,7 +8,7 @@ JOBS        ?= $(shell nproc)
 BIN          = $(BUILD)/stage/FDT 1.2/bin
 DEMO_BIN     = $(DEMO_BUILD)/stage/FDT 1.2/bin
 
-.PHONY: deps configure build test demo demo-build bench fuzz clean
+.PHONY: deps configure build test test-run demo demo-build bench fuzz fuzz-build clean
 
 deps:
 	@scripts/install-deps
@@ -22,9 +22,11 @@ build: configure
 # Each test alone under ctest, then each test program once as a whole, so
 # that a test that depends on what an earlier one left behind shows up. No
 # test gets a second try: one that needs it is a fault and fails the run.
-test: build
+test: build test-run
+
+test-run:
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
-	@scripts/run-test-binaries "$(BIN)" $(JOBS)
+	@scripts/run-test-binaries "$(BIN)" $(JOBS) "$(BUILD)"
 
 # The demo runs what a user runs: an optimised build of its own, without the
 # tests and the sanitizers of `make test`.
@@ -91,12 +93,14 @@ bench: deps
 # tree, its tests included (compiled, not linked: `make test` links and runs
 # them), is built with clang here, not only the fuzz targets, so that code
 # one of the two compilers refuses fails CI.
-fuzz:
+fuzz: fuzz-build
+	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+fuzz-build:
 	@scripts/install-fuzz-deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DTRIVEX_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(DEMO_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
