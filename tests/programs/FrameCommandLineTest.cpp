@@ -6,6 +6,7 @@
 #include "platform/comm/hartip/HartIpClient.h"
 #include "platform/xml/SchemaCache.h"
 #include "platform/xml/XmlDocument.h"
+#include "tests/common/FolderListing.h"
 #include "tests/programs/StagedPrograms.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -140,6 +141,29 @@ TEST_F(FrameCommandLine, ShowWritesOnlyTheDocumentToStandardOutput)
     ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
     xml::XmlDocument information;
     EXPECT_TRUE(information.LoadXml(info.out)) << information.ParseError().reason.toStdString();
+}
+
+// A command that only reads writes nothing into the installation: the
+// description folder holds what it held, each file as it was written.
+TEST_F(FrameCommandLine, ReadingCommandsLeaveTheInstalledDescriptionAsItIs)
+{
+    NewProject();
+    const QString description = staged::TrivexHartDescription();
+    const QStringList installed = testfolders::Listing(description);
+    ASSERT_TRUE(installed.filter("/gv/GV20H001.htm ").size() == 1) << installed.join('\n').toStdString();
+    Simulator device({});
+    ASSERT_TRUE(device.Listening());
+    const QStringList commands[] = {
+        {QStringLiteral("show"), Project()},
+        {QStringLiteral("export"), Project(), dir.filePath(QStringLiteral("exported"))},
+        {QStringLiteral("connect"), Project(), QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+         QStringLiteral("30")},
+    };
+    for (const QStringList& command : commands) {
+        const ProgramRun run = Frame(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(testfolders::Listing(description), installed) << command.first().toStdString();
+    }
 }
 
 TEST_F(FrameCommandLine, ConnectRefusesADeviceOfAnotherTypeAndWritesNothing)
