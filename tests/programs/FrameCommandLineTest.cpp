@@ -224,6 +224,7 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
     const Fault faults[] = {
         {{QStringLiteral("--busy"), QStringLiteral("3")}, ""},
         {{QStringLiteral("--corrupt-checksum")}, "no valid HART response"},
+        {{QStringLiteral("--corrupt-command"), QStringLiteral("13")}, "no valid HART response to the request (command 13)"},
         {{QStringLiteral("--drop-after"), QStringLiteral("1")}, "connection to the device was lost"},
     };
     for (const Fault& fault : faults) {
@@ -239,9 +240,13 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         } else {
             EXPECT_EQ(run.exitCode, 1) << said;
             EXPECT_TRUE(run.err.contains(QLatin1String(fault.cause))) << said;
-            // An answer that is no valid response ends the session in order too.
-            if (fault.options.contains(QStringLiteral("--corrupt-checksum"))) {
+            // An answer that is no valid response ends the session in order
+            // too: the Session Close is answered before the connection ends.
+            if (fault.options.first().startsWith(QStringLiteral("--corrupt"))) {
                 EXPECT_EQ(device.PeerEnd(), "FIN") << said;
+                const QString log = device.StopAndLog();
+                EXPECT_EQ(log.count(QStringLiteral("session close from")), 1) << log.toStdString();
+                EXPECT_FALSE(log.contains(QStringLiteral("without Session Close"))) << log.toStdString();
             }
         }
     }
