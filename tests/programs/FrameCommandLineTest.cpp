@@ -315,6 +315,9 @@ TEST_F(FrameCommandLine, AStopSignalAbortsTheTransferAndClosesTheSession)
     QProcess upload;
     QString err = StartUpload(upload, device);
     ASSERT_TRUE(err.contains("upload requested")) << err.toStdString();
+    // The session is open (its answer may be on its way): a stop before the
+    // connection even stood would owe the device no Session Close.
+    ASSERT_TRUE(device.WaitForLog(QStringLiteral("session opened by")));
     upload.terminate();
     ASSERT_TRUE(upload.waitForFinished(kRunMs));
     err += QString::fromUtf8(upload.readAllStandardError());
