@@ -308,9 +308,16 @@ bool clsReportFactory::CreateGeneralViewTemplate()
                            || linType == deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION);
     if (userCurve)
         parts << files.userCurveStart;
-    for (const QString& part : parts)
-        if (!AppendTemplate(part, text, reason))
-            return Fail(kTextTemplateMissing, part, reason);
+    for (const QString& part : parts) {
+        if (AppendTemplate(part, text, reason))
+            continue;
+        // No language has a page for the device's module (a module type not
+        // known yet, say): the installation is not to blame.
+        if (part == files.mainTemplate
+            && QDir(t + QStringLiteral("gv")).entryList({QStringLiteral("GV%1%2???.htm").arg(m, b)}, QDir::Files).isEmpty())
+            return Fail(kTextNoModuleTemplate, m, part);
+        return Fail(kTextTemplateMissing, part, reason);
+    }
     if (userCurve) {
         // N + 1 rounded, halves to even.
         const double last = std::nearbyint(appPtrbTabActualNumber->UIntValue() + 1);

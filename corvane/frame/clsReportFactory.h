@@ -43,6 +43,7 @@ public:
     // The texts of a report that could not be made.
     static constexpr int32_t kTextTemplateMissing = 2100;
     static constexpr int32_t kTextNotWritten = 2101;
+    static constexpr int32_t kTextNoModuleTemplate = 2102;
 
     clsReportFactory();
     ~clsReportFactory() override;

@@ -398,6 +398,11 @@ TEST_F(HtmlReport, AMissingTemplateAnUnwritablePageAndAnOverLongPathFailThePrint
     }
     const QStringList restored = Listing(folder.path());
 
+    // A module the templates have no page for: the device is named, not the installation.
+    applet.PutText(clsReportFactory::kPtrbModulType, "7");
+    refused("there is no report template for the device's pressure module (type 7, " + folder.filePath("gv/GV7H001.htm"));
+    applet.PutText(clsReportFactory::kPtrbModulType, "20");
+
     // Something in the way of the page in the report folder.
     ASSERT_TRUE(QDir().mkpath(Cache() + "/prt_001.htm"));
     applet.PutText(clsReportFactory::kCountryCode, "49");
