@@ -16,19 +16,36 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstring>
 #include <memory>
-#include <optional>
+
+namespace {
+
+// A stop signal from the program's very start on is caught, so that a run
+// ends whole or not at all and says which: the handler stands before the
+// libraries' initialisers and the application object run, and stays to the
+// program's end. The developers' window and the listing of the prepared
+// lines end on a signal as ever.
+void CatchStopSignalsFirst(int argc, char** argv, char** /*environment*/)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--form") == 0 || std::strcmp(argv[i], "--test-lines") == 0)
+            return;
+    RegistrationStop::CatchFromTheStart();
+}
+
+// The program's first step, before any library's initialiser: the C library
+// calls what this section holds with the program's arguments.
+[[gnu::section(".preinit_array"), gnu::used]] void (*const kCatchStopSignalsFirst)(int, char**, char**) =
+    CatchStopSignalsFirst;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    // A stop signal from the start on is caught, so that a run ends whole or
-    // not at all and says which; the developers' window ends as ever.
-    std::optional<RegistrationStop> stop;
-    if (!Mainprogram::WantsWindow(arguments) && !arguments.contains(QStringLiteral("--test-lines")))
-        stop.emplace();
     // Only the developers' window needs a window system.
     std::unique_ptr<QCoreApplication> app;
     if (Mainprogram::WantsWindow(arguments))

@@ -110,6 +110,12 @@ void SimServer::onDisconnected(QTcpSocket* socket)
     if (it == m_connections.end())
         return;
     emit logMessage(QStringLiteral("connection from %1 closed").arg(it->second->peer));
+    if (const int owed = it->second->owedAnswers; owed > 0 && !it->second->closing) {
+        ++m_endsWithAnswersOwed;
+        emit logMessage(QStringLiteral("%1 ended the connection with %2 answer(s) of the device still owed")
+                            .arg(it->second->peer)
+                            .arg(owed));
+    }
     if (PeerCloseWatch* watch = it->second->closeWatch)
         watch->SocketGone(it->second->closing);
     if (it->second->session)
@@ -283,8 +289,11 @@ void SimServer::handlePassThrough(Connection& c, const comm::HartIpMessage& mess
         return;
     }
     QByteArray frame = result.response;
-    if (m_corruptNextChecksum) {
-        m_corruptNextChecksum = false;
+    if (m_corruptNextChecksum || (m_corruptCommand >= 0 && result.command == m_corruptCommand)) {
+        if (m_corruptNextChecksum)
+            m_corruptNextChecksum = false;
+        else
+            m_corruptCommand = -1;
         frame.back() = static_cast<char>(frame.back() ^ 0xFF);
         emit logMessage(QStringLiteral("fault injected: checksum of the answer corrupted"));
     }
@@ -297,9 +306,14 @@ void SimServer::reply(Connection& c, HartIpMessageType type, const comm::HartIpM
     const QByteArray bytes = comm::encodeHartIpMessage(type, request.header.messageId, status,
                                                        request.header.sequence, body);
     QPointer<QTcpSocket> socket = c.socket;
-    auto send = [this, socket, bytes, closeAfter] {
+    const bool delayed = m_responseDelayMs > 0;
+    if (delayed)
+        ++c.owedAnswers;
+    auto send = [this, socket, bytes, closeAfter, delayed] {
         if (!socket)
             return;
+        if (Connection* conn = find(socket.data()); conn && delayed)
+            --conn->owedAnswers;
         socket->write(bytes);
         if (closeAfter) {
             if (Connection* conn = find(socket.data())) {
@@ -309,7 +323,7 @@ void SimServer::reply(Connection& c, HartIpMessageType type, const comm::HartIpM
             socket->disconnectFromHost();
         }
     };
-    if (m_responseDelayMs > 0)
+    if (delayed)
         loop::TimerService::instance().SingleShot(m_responseDelayMs, send, loop::LoopGuard(socket.data()));
     else
         send();

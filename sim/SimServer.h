@@ -53,6 +53,8 @@ public:
     // on the next one without answering; negative: never.
     void dropConnectionAfter(int requests) { m_dropAfter = requests; }
     void corruptNextChecksum() { m_corruptNextChecksum = true; }
+    // Corrupts the checksum of the first answer to the command (a negative one: none).
+    void corruptFirstAnswerTo(int command) { m_corruptCommand = command; }
 
     // At most this many sessions at once (0: no limit); a session initiate
     // beyond them is answered "All sessions in use".
@@ -63,6 +65,9 @@ public:
     int messagesReceived() const { return m_messagesReceived; }
     // Connections their peer ended with FIN, or with a reset, so far.
     int peerEnds(PeerCloseWatch::End end) const { return end == PeerCloseWatch::End::Fin ? m_finEnds : m_resetEnds; }
+    // Connections their peer ended while an answer of the device (delayed by
+    // setResponseDelay) was still to go: the peer did not wait for it.
+    int endsWithAnswersOwed() const { return m_endsWithAnswersOwed; }
 
 signals:
     // Every pass-through request the device answered (responseCode -1: no answer).
@@ -84,6 +89,7 @@ private:
         std::unique_ptr<loop::Timer> inactivity;
         QString peer;
         QPointer<PeerCloseWatch> closeWatch;
+        int owedAnswers = 0; // delayed answers not sent yet
     };
 
     void onNewConnection();
@@ -108,6 +114,7 @@ private:
     int m_responseDelayMs = 0;
     int m_dropAfter = -1;
     bool m_corruptNextChecksum = false;
+    int m_corruptCommand = -1;
     int m_sessionSlots = 0;
     int m_openSessions = 0;
     std::vector<loop::SingleShotHandle> m_heldSlots; // slots of sessions gone without Session Close
@@ -115,6 +122,7 @@ private:
     int m_messagesReceived = 0;
     int m_finEnds = 0;
     int m_resetEnds = 0;
+    int m_endsWithAnswersOwed = 0;
 };
 
 } // namespace sim

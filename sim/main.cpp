@@ -42,6 +42,7 @@ int main(int argc, char** argv)
     const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Delay every answer by MS milliseconds."), QStringLiteral("MS"));
     const QCommandLineOption dropOption(QStringLiteral("drop-after"), QStringLiteral("Drop the connection instead of answering request N+1."), QStringLiteral("N"));
     const QCommandLineOption corruptOption(QStringLiteral("corrupt-checksum"), QStringLiteral("Corrupt the checksum of the first answer."));
+    const QCommandLineOption corruptCommandOption(QStringLiteral("corrupt-command"), QStringLiteral("Corrupt the checksum of the first answer to command N."), QStringLiteral("N"));
     const QCommandLineOption eepromOption(QStringLiteral("eeprom-fault"), QStringLiteral("Report a fault of the electronics' EEPROM in the diagnosis (command 48)."));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Report a fault in the device diagnosis (command 48): %1; repeatable.").arg(sim::faultNames()), QStringLiteral("NAME"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     const QCommandLineOption sessionsOption(QStringLiteral("sessions"), QStringLiteral("HART-IP sessions served at once (default %1); one more is refused with \"all sessions in use\".").arg(kDefaultSessionSlots), QStringLiteral("N"));
     const QCommandLineOption holdOption(QStringLiteral("hold"), QStringLiteral("Hold a measured value instead of the moving process: dp=KPA, sp=KPA, temperature=DEGC or sensor-temperature=DEGC; repeatable."), QStringLiteral("NAME=VALUE"));
     parser.addOptions({portOption, listenOption, deviceIdOption, tagOption, busyOption, writeProtectOption,
-                       lockedOption, delayOption, dropOption, corruptOption, eepromOption, faultOption, quietOption, manufacturerOption, deviceTypeOption,
+                       lockedOption, delayOption, dropOption, corruptOption, corruptCommandOption, eepromOption, faultOption, quietOption, manufacturerOption, deviceTypeOption,
                        revisionOption, moduleOption, mvOption, memoryOption, holdOption, sessionsOption});
     // A wrong command line is told apart from a failure of the device: exit code 2.
     if (!parser.parse(QCoreApplication::arguments()))
@@ -143,6 +144,11 @@ int main(int argc, char** argv)
     server.setAccessRestricted(parser.isSet(lockedOption));
     if (parser.isSet(corruptOption))
         server.corruptNextChecksum();
+    if (parser.isSet(corruptCommandOption)) {
+        if (!parseNumber(parser.value(corruptCommandOption), 255, number))
+            return fail(QStringLiteral("invalid command \"%1\" (0 to 255)").arg(parser.value(corruptCommandOption)));
+        server.corruptFirstAnswerTo(static_cast<int>(number));
+    }
     server.device().eepromFault = parser.isSet(eepromOption);
 
     if (!parser.isSet(quietOption)) {

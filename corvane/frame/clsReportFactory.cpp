@@ -1,6 +1,6 @@
 #include "corvane/frame/clsReportFactory.h"
-#include "platform/automation/CheckedFile.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/rules/Module1.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
 #include "pioextensions/enmRegMask.h"
 #include "platform/applet/AppletHost.h"
@@ -9,6 +9,8 @@
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/AtomicFile.h"
+#include "platform/automation/CheckedFile.h"
+#include "platform/dialogs/DialogService.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,9 +47,8 @@ const QString kFallbackLanguage = QStringLiteral("001");
 const QString kFlowFunctionModule = QStringLiteral("TC");
 
 // The report's files. Templates are read from the description folder T;
-// the page and its copies go to the output folder O (T, or the cache folder
-// where T cannot be written). B bus letter, CCC country code, L language
-// part (CCC or "001"), M module part.
+// the page and its copies go to the report folder O. B bus letter, CCC
+// country code, L language part (CCC or "001"), M module part.
 struct ReportFiles {
     QString probe;          // T + "gv/GV20" + B + CCC + ".htm": templates in language CCC exist
     QString mainTemplate;   // T + "gv/GV" + M + B + L + ".htm"
@@ -87,21 +88,19 @@ ReportFiles FilesFor(const QString& t, const QString& o, const QString& b, const
 // A template larger than this is not a report template.
 constexpr qint64 kMaxTemplateBytes = 4 * 1024 * 1024;
 
-// The whole template, or nothing (traced) when it cannot be read.
-QByteArray ReadTemplate(const QString& path, const QString& role)
+// Appends the whole template to text; false, with the reason naming the
+// file, when it is missing or cannot be read.
+bool AppendTemplate(const QString& path, QByteArray& text, QString& reason)
 {
     if (automation::CheckedFile::Missing(path)) {
-        // A template the description does not ship leaves its part out.
-        applet::AppletTrace::Info(QStringLiteral("%1: the %2 \"%3\" is not there").arg(kSource, role, path));
-        return QByteArray();
+        reason = QStringLiteral("it is not there");
+        return false;
     }
     QByteArray bytes;
-    QString reason;
-    if (!automation::CheckedFile::Read(path, kMaxTemplateBytes, bytes, &reason)) {
-        applet::AppletTrace::Error(QStringLiteral("%1: the %2 %3; left out").arg(kSource, role, reason));
-        return QByteArray();
-    }
-    return bytes;
+    if (!automation::CheckedFile::Read(path, kMaxTemplateBytes, bytes, &reason))
+        return false;
+    text += bytes;
+    return true;
 }
 
 // The five lines of one user-curve table row: the cells carry the placeholders
@@ -123,18 +122,13 @@ QByteArray UserCurveRow(int i)
     return rows;
 }
 
-// Every path of the report fits kMaxPathLength; a longer one is traced.
-bool PathsFit(const ReportFiles& files)
+// The first path of the report longer than kMaxPathLength; empty when all fit.
+QString OverLongPath(const ReportFiles& files)
 {
-    for (const QString& path : files.All()) {
-        if (path.size() > clsReportFactory::kMaxPathLength) {
-            applet::AppletTrace::Error(QStringLiteral("%1: the path \"%2\" is longer than %3 characters; no report")
-                                           .arg(kSource, path)
-                                           .arg(clsReportFactory::kMaxPathLength));
-            return false;
-        }
-    }
-    return true;
+    for (const QString& path : files.All())
+        if (path.size() > clsReportFactory::kMaxPathLength)
+            return path;
+    return QString();
 }
 
 // The pages of the last build go. Those this build writes again are replaced
@@ -150,22 +144,15 @@ void RemoveOldPages(const QString& folder, const QStringList& replaced)
                 QStringLiteral("%1: the old page \"%2\" cannot be removed").arg(kSource, out.filePath(name)));
 }
 
-bool FolderWritable(const QString& folder)
+// Writes a page whole or not at all (a temporary file renamed over the old
+// one, so a reader never sees half a page); false, with the reason, when it fails.
+bool WriteWhole(const QString& path, const QByteArray& text, QString& reason)
 {
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
+    return automation::AtomicFile::Write(path, text, &reason);
 }
 
-// Writes a page whole or not at all (a temporary file renamed over the old
-// one, so a reader never sees half a page); false, traced, when it fails.
-bool WriteWhole(const QString& path, const QByteArray& text)
-{
-    QString error;
-    if (automation::AtomicFile::Write(path, text, &error))
-        return true;
-    applet::AppletTrace::Error(QStringLiteral("%1: the page \"%2\" cannot be written: %3").arg(kSource, path, error));
-    return false;
-}
+// A message box of the kind "exclamation, OK".
+constexpr int kExclamationOk = 48;
 
 } // namespace
 
@@ -218,9 +205,10 @@ void clsReportFactory::appGenerateHTMLPrintOut_ValueChanged2(const QString& /*Va
     if (!m_registered || appGenerateHTMLPrintOut->UIntValue() != 1)
         return;
     appGenerateHTMLPrintOut->SetStringValue(QStringLiteral("0"));
-    if (!CreateGeneralViewTemplate()) {
+    if (!CreateGeneralViewTemplate() || (m_outputFolder.isEmpty() && !WritePages())) {
         applet::AppletTrace::Error(
             QStringLiteral("%1: no report page was written; the print viewer is not opened").arg(kSource));
+        TellFailure();
         return;
     }
     StartPrintView();
@@ -259,9 +247,33 @@ void clsReportFactory::StartPrintView()
                                        .arg(kSource, kPrintViewProgId, applet::ResultText(result)));
 }
 
+QString clsReportFactory::ReportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+bool clsReportFactory::Fail(int32_t textId, const QString& first, const QString& second)
+{
+    const int16_t country = static_cast<int16_t>(appCountryCode->UIntValue());
+    m_failure = Module1::LoadLocalizedText(country, textId).arg(first, second);
+    applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, m_failure));
+    return false;
+}
+
+void clsReportFactory::TellFailure()
+{
+    if (m_failure.isEmpty())
+        return;
+    clsAppItemCollection boxItems;
+    Module1::AddMessageBoxItems(boxItems);
+    boxItems.Register(m_manager);
+    if (Module1::MessageBoxAllowed(boxItems))
+        dialogs::DialogService::instance().ShowMessageStyle(m_failure, kExclamationOk, QString());
+}
+
 bool clsReportFactory::CreateGeneralViewTemplate()
 {
-    m_outputFolder.clear();
+    m_failure.clear();
     // 1. Module, bus and country: errors here end the build.
     const QString m = deviceInfo->MvFunctionEnabled()
                           ? kFlowFunctionModule
@@ -279,53 +291,71 @@ bool clsReportFactory::CreateGeneralViewTemplate()
     if (probe.size() <= kMaxPathLength && automation::CheckedFile::Check(probe, kMaxTemplateBytes))
         l = ccc;
 
-    // 4. to 6. The main template, the PID section and the user-curve table.
-    const ReportFiles templates = FilesFor(t, t, b, ccc, l, m);
-    if (!PathsFit(templates))
-        return false;
-    QByteArray text = ReadTemplate(templates.mainTemplate, QStringLiteral("main template"));
+    // 4. to 6. The main template, the PID section and the user-curve table:
+    // each one the page needs is there, or there is no page.
+    const QString folder = ReportFolder();
+    const ReportFiles files = FilesFor(t, folder.isEmpty() ? folder : folder + QLatin1Char('/'), b, ccc, l, m);
+    if (const QString path = OverLongPath(files); !path.isEmpty())
+        return Fail(kTextTemplateMissing, path,
+                    QStringLiteral("longer than %1 characters").arg(clsReportFactory::kMaxPathLength));
+    QByteArray text;
+    QString reason;
+    QStringList parts{files.mainTemplate};
     if (deviceInfo->PidEnabled())
-        text += ReadTemplate(templates.pidSection, QStringLiteral("PID section"));
+        parts << files.pidSection;
     const int16_t linType = static_cast<int16_t>(appPtrbLinType->UIntValue());
-    if (linType == deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::USER_CURVE)
-        || linType == deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION)) {
-        text += ReadTemplate(templates.userCurveStart, QStringLiteral("user-curve head"));
+    const bool userCurve = linType == deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::USER_CURVE)
+                           || linType == deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION);
+    if (userCurve)
+        parts << files.userCurveStart;
+    for (const QString& part : parts) {
+        if (AppendTemplate(part, text, reason))
+            continue;
+        // No language has a page for the device's module (a module type not
+        // known yet, say): the installation is not to blame.
+        if (part == files.mainTemplate
+            && QDir(t + QStringLiteral("gv")).entryList({QStringLiteral("GV%1%2???.htm").arg(m, b)}, QDir::Files).isEmpty())
+            return Fail(kTextNoModuleTemplate, m, part);
+        return Fail(kTextTemplateMissing, part, reason);
+    }
+    if (userCurve) {
         // N + 1 rounded, halves to even.
         const double last = std::nearbyint(appPtrbTabActualNumber->UIntValue() + 1);
         for (int i = 0; i <= static_cast<int>(last); ++i)
             text += UserCurveRow(i);
-        text += ReadTemplate(templates.userCurveEnd, QStringLiteral("user-curve tail"));
+        if (!AppendTemplate(files.userCurveEnd, text, reason))
+            return Fail(kTextTemplateMissing, files.userCurveEnd, reason);
     }
+    m_page = text;
+    m_pageName = QFileInfo(files.page).fileName();
+    m_copyNames = QStringList{QFileInfo(files.copyNeutral).fileName(), QFileInfo(files.copyEnglish).fileName()};
 
-    // 3., 4. and 7. The page and its copies replace those of the last build in
-    // the description folder, else in the user's cache folder.
-    for (const bool cache : {false, true}) {
-        QString o = t;
-        if (cache) {
-            const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-            applet::AppletTrace::Error(
-                QStringLiteral("%1: the report page cannot be written into the description folder \"%2\"; it goes "
-                               "to the cache folder \"%3\"")
-                    .arg(kSource, t, folder));
-            if (folder.isEmpty() || !QDir().mkpath(folder)) {
-                applet::AppletTrace::Error(QStringLiteral("%1: the cache folder cannot be made; no report").arg(kSource));
-                return false;
-            }
-            o = folder + QLatin1Char('/');
-        } else if (!FolderWritable(t)) {
+    // 3. and 7. Once a print request wrote the pages, a viewer may show them:
+    // they follow the device. Before that nothing is written.
+    return m_outputFolder.isEmpty() || WritePages();
+}
+
+bool clsReportFactory::WritePages()
+{
+    const QString folder = ReportFolder();
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return Fail(kTextNotWritten, folder, QStringLiteral("the folder cannot be made"));
+    const QDir out(folder);
+    QStringList paths{out.filePath(m_pageName)};
+    for (const QString& copy : m_copyNames)
+        if (!paths.contains(out.filePath(copy)))
+            paths << out.filePath(copy);
+    RemoveOldPages(folder, paths);
+    QString reason;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (WriteWhole(paths[i], m_page, reason))
             continue;
-        }
-        const ReportFiles files = FilesFor(t, o, b, ccc, l, m);
-        if (!PathsFit(files))
-            return false;
-        RemoveOldPages(o, {files.page, files.copyNeutral, files.copyEnglish});
-        if (!WriteWhole(files.page, text))
-            continue;
-        WriteWhole(files.copyNeutral, text);
-        if (files.copyEnglish != files.page)
-            WriteWhole(files.copyEnglish, text);
-        m_outputFolder = o;
-        return true;
+        // No page without its copies: a viewer would show the one left.
+        for (qsizetype written = 0; written < i; ++written)
+            QFile::remove(paths[written]);
+        m_outputFolder.clear();
+        return Fail(kTextNotWritten, paths[i], reason);
     }
-    return false;
+    m_outputFolder = folder + QLatin1Char('/');
+    return true;
 }

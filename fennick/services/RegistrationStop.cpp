@@ -20,14 +20,10 @@ void OnSignal(int signal)
         g_received = signal;
 }
 
-} // namespace
-
-RegistrationStop::RegistrationStop()
+// Puts the handler in place of each stop signal's disposition, the earlier
+// ones kept; with keepIgnored, a signal ignored so far stays ignored.
+void InstallHandler(bool keepIgnored)
 {
-    // An instance inside another (the program's, around a run's) keeps what
-    // the outer one caught.
-    if (g_depth++ > 0)
-        return;
     g_received = 0;
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -36,8 +32,35 @@ RegistrationStop::RegistrationStop()
     // signal and gives up; every read and write of the run repeats a call
     // that a signal interrupted.
     action.sa_flags = 0;
-    for (size_t i = 0; i < kStopSignals.size(); ++i)
-        ::sigaction(kStopSignals[i].number, &action, &g_earlier[i]);
+    for (size_t i = 0; i < kStopSignals.size(); ++i) {
+        ::sigaction(kStopSignals[i].number, nullptr, &g_earlier[i]);
+        if (!keepIgnored || g_earlier[i].sa_handler != SIG_IGN)
+            ::sigaction(kStopSignals[i].number, &action, nullptr);
+    }
+}
+
+} // namespace
+
+RegistrationStop::RegistrationStop()
+{
+    // An instance inside another (the program's, around a run's) keeps what
+    // the outer one caught.
+    if (g_depth++ > 0)
+        return;
+    InstallHandler(false);
+}
+
+void RegistrationStop::CatchFromTheStart()
+{
+    // Never undone: the program's own instance that outlives every other.
+    if (g_depth++ > 0)
+        return;
+    InstallHandler(true);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const StopSignal& stop : kStopSignals)
+        sigaddset(&stops, stop.number);
+    ::sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 RegistrationStop::~RegistrationStop()

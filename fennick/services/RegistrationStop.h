@@ -15,6 +15,15 @@ public:
     RegistrationStop(const RegistrationStop&) = delete;
     RegistrationStop& operator=(const RegistrationStop&) = delete;
 
+    // Catches the signals from here to the program's end: the program's
+    // first step, before the libraries' initialisers and the application
+    // object, so that no moment is left in which a stop signal ends the run
+    // unsaid. A signal that was ignored when the program started (nohup, a
+    // background job) stays ignored. The signals are unblocked: one that
+    // came before the program ran, while its starter blocked it, arrives now.
+    // Instances made later nest inside.
+    static void CatchFromTheStart();
+
     // The first signal caught since the outermost instance was made; 0
     // while none was.
     static int Received();

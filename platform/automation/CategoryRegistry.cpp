@@ -42,7 +42,9 @@ CategoryRegistry::Entries CategoryRegistry::load() const
         return *m_pending;
     Entries entries;
     QString error;
-    if (!IniFile::Read(m_filePath, entries, &error))
+    // The store is only ever written whole by IniFile::Write, which gives
+    // every key a value: one cut short is refused, not read in part.
+    if (!IniFile::Read(m_filePath, entries, &error, IniFile::Values::Required))
         throw ComError(E_FAIL_, QStringLiteral("Unable to read the category store: ") + error, kSource);
     return entries;
 }

@@ -17,6 +17,8 @@ QString IniText(const QString& text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    // A line break stays inside its line: the reader takes a value's line as the whole value.
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n")).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
@@ -46,11 +48,40 @@ QString IniKey(const QString& key)
     return escaped;
 }
 
+// Why the value (the text after '=') of a line is cut short: it ends inside
+// a quoted text (the INI reader would take the rest of the line as the
+// value's end), or, where a value is required, it is empty or ends with a
+// list's comma. Empty when it is whole.
+QString CutValue(QStringView value, Values values)
+{
+    bool quoted = false;
+    bool escaped = false;
+    for (const QChar c : value) {
+        if (escaped)
+            escaped = false;
+        else if (quoted && c == QLatin1Char('\\'))
+            escaped = true;
+        else if (c == QLatin1Char('"'))
+            quoted = !quoted;
+    }
+    if (quoted)
+        return QStringLiteral("ends inside a quoted value");
+    if (values == Values::Required) {
+        const QStringView given = value.trimmed();
+        if (given.isEmpty())
+            return QStringLiteral("gives no value after its '='");
+        if (given.endsWith(QLatin1Char(',')))
+            return QStringLiteral("ends with a comma, before the list's next value");
+    }
+    return QString();
+}
+
 // Why the bytes are no settings file (empty when they are one): UTF-8
 // text of [group] lines, key=value lines, comments and blank lines. The
 // INI reader itself takes anything, and would turn binary garbage into
-// keys that a later write stores for good.
-QString NoSettingsText(const QByteArray& bytes)
+// keys, and a value cut short into a shorter value, that a later write
+// stores for good.
+QString NoSettingsText(const QByteArray& bytes, Values values)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
@@ -69,13 +100,17 @@ QString NoSettingsText(const QByteArray& bytes)
         const bool value = line.indexOf(QLatin1Char('=')) > 0;
         if (!line.isEmpty() && !group && !comment && !value)
             return QStringLiteral("line %1 is neither a [group], a key=value nor a comment").arg(i + 1);
+        if (value && !group && !comment)
+            if (const QString cut = CutValue(QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1), values);
+                !cut.isEmpty())
+                return QStringLiteral("line %1 %2").arg(i + 1).arg(cut);
     }
     return QString();
 }
 
 } // namespace
 
-bool Read(const QString& path, Entries& entries, QString* error)
+bool Read(const QString& path, Entries& entries, QString* error, Values values)
 {
     entries.clear();
     if (CheckedFile::Missing(path))
@@ -83,7 +118,7 @@ bool Read(const QString& path, Entries& entries, QString* error)
     QByteArray bytes;
     if (!CheckedFile::Read(path, kMaxBytes, bytes, error))
         return false;
-    if (const QString why = NoSettingsText(bytes); !why.isEmpty()) {
+    if (const QString why = NoSettingsText(bytes, values); !why.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1 is no settings file: %2; it is left as it is").arg(path, why);
         return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The report page as the print viewer reads it: where the generated page is
-// (the description folder, or the user's cache folder where the description
-// folder could not be written), the unit table that ships with the report
-// templates, and the filling of the "#item#" placeholders. Sans-I/O where it
+// (the user's cache folder, where the report is written; a page that an
+// installation holds beside its description is found too), the unit table
+// that ships with the report templates, and the filling of the "#item#"
+// placeholders. Sans-I/O where it
 // can be: filling takes the page's text and a lookup of values.
 #include "platform/applet/UnitTable.h"
 #include <QHash>

@@ -31,6 +31,7 @@
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/ComError.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "platform/comm/hartip/HartIpClient.h"
 #include "platform/comm/server/CommServerClasses.h"
 #include "platform/dialogs/GuardedApplication.h"
 #include "platform/dialogs/ScopedDialogService.h"
@@ -1387,5 +1388,8 @@ int main(int argc, char** argv)
     g_stopSignals = nullptr;
     g_dialogs = nullptr;
     out().flush();
+    // Connections the command left still end in order: the device's owed
+    // answers and its Session Close's are read (at most 0.5 s each).
+    comm::HartIpClient::FinishClosingInBackground();
     return code;
 }

@@ -1,9 +1,10 @@
 // The device's print-out: the page is put together from the templates that fit
 // the device and the language (English where the language has none), the
 // user-curve table gets one well-formed row per point plus two, the print
-// request opens the print viewer, which fills every placeholder and writes a
-// PDF. Where the description folder cannot take the page it goes to the cache
-// folder; an over-long path writes nothing.
+// request writes it into the user's report folder and opens the print
+// viewer, which fills every placeholder and writes a PDF. Nothing is ever
+// written beside the description; a missing template, a page that cannot be
+// written and an over-long path fail the report in words, with no viewer.
 #include "CorvaneTestSupport.h"
 #include "FlowCalculationSupport.h"
 #include "corvane/frame/clsHTMLPrintOut.h"
@@ -15,6 +16,7 @@
 #include "platform/printview/PrintviewClasses.h"
 #include "platform/printview/ReportPage.h"
 #include "platform/printview/clsHTMLPrintView.h"
+#include "tests/common/FolderListing.h"
 #include "tests/common/HartLoopbackSupport.h"
 #include "platform/dialogs/ScopedDialogService.h"
 #include "platform/dialogs/ScriptedDialogService.h"
@@ -28,6 +30,7 @@
 namespace {
 
 using namespace corvanetest;
+using testfolders::Listing;
 
 const QString kReportKey = QStringLiteral("clsHTMLReportFactory");
 
@@ -75,7 +78,7 @@ protected:
         applet.PutText(clsReportFactory::kPtrbTabActualNumber, "3");
         applet.PutText("pbMultivariableFunction", "0");
         applet.PutText(clsReportFactory::kCountryCode, "1");
-        RemovePages(Description());
+        RemovePages(Cache());
     }
     // The cache folder (the test programs' own, below the test's home) goes with the test.
     void TearDown() override { QDir(Cache()).removeRecursively(); }
@@ -97,7 +100,6 @@ protected:
     }
     static QString Cache() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
     QString Description() const { return folder.path() + '/'; }
-    QString Page(const QString& name) const { return folder.filePath(name); }
     QByteArray Template(const QString& name) const { return Read(folder.filePath("gv/" + name)); }
     std::shared_ptr<clsReportFactory> Factory() const { return applet.Find<clsReportFactory>(kReportKey); }
     int16_t LinTypeCode(enmPtrbLinType type)
@@ -163,38 +165,30 @@ TEST_F(HtmlReport, TemplatesOfEveryBusAndLanguageNameItemsOfTheDescription)
     }
 }
 
-TEST_F(HtmlReport, HartPageIsTheModuleTemplateWithItsTwoCopies)
+TEST_F(HtmlReport, HartPageIsTheModuleTemplate)
 {
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_EQ(Factory()->OutputFolder(), Description());
-    const QByteArray page = Read(Page("prt_001.htm"));
-    EXPECT_EQ(page, Template("GV20H001.htm"));
-    EXPECT_EQ(Read(Page("prt_.htm")), page);
-    EXPECT_EQ(QDir(folder.path()).entryList({"prt_*.htm"}, QDir::Files), QStringList({"prt_.htm", "prt_001.htm"}));
+    EXPECT_EQ(Factory()->Page(), Template("GV20H001.htm"));
 
     // The flow function picks the flow template whatever the module.
     applet.PutText(clsReportFactory::kPtrbModulType, "23");
     applet.PutText("pbMultivariableFunction", "1");
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_EQ(Read(Page("prt_001.htm")), Template("GVTCH001.htm"));
-    EXPECT_TRUE(Read(Page("prt_001.htm")).contains("#mvKQCL#"));
+    EXPECT_EQ(Factory()->Page(), Template("GVTCH001.htm"));
+    EXPECT_TRUE(Factory()->Page().contains("#mvKQCL#"));
 }
 
 TEST_F(HtmlReport, GermanUsesGermanTemplatesOrFallsBackToEnglish)
 {
     applet.PutText(clsReportFactory::kCountryCode, "49");
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_EQ(Read(Page("prt_049.htm")), Template("GV20H049.htm"));
-    EXPECT_EQ(Read(Page("prt_.htm")), Template("GV20H049.htm"));
-    EXPECT_EQ(Read(Page("prt_001.htm")), Template("GV20H049.htm"));
+    EXPECT_EQ(Factory()->Page(), Template("GV20H049.htm"));
 
     // Without German templates the English ones fill the German page.
     for (const QString& name : QDir(folder.filePath("gv")).entryList({"*049.htm"}, QDir::Files))
         ASSERT_TRUE(QFile::remove(folder.filePath("gv/" + name)));
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_EQ(Read(Page("prt_049.htm")), Template("GV20H001.htm"));
-    EXPECT_EQ(Read(Page("prt_.htm")), Template("GV20H001.htm"));
-    EXPECT_EQ(Read(Page("prt_001.htm")), Template("GV20H001.htm"));
+    EXPECT_EQ(Factory()->Page(), Template("GV20H001.htm"));
 }
 
 TEST_F(HtmlReport, UserCurveTableHasWellFormedRowsForEveryPointPlusTwo)
@@ -204,19 +198,19 @@ TEST_F(HtmlReport, UserCurveTableHasWellFormedRowsForEveryPointPlusTwo)
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
     const QByteArray expected =
         Template("GV20H001.htm") + Template("UserCurveStart001.htm") + Rows(0, 4) + Template("UserCurveEnd.htm");
-    EXPECT_EQ(Read(Page("prt_001.htm")), expected);
-    EXPECT_FALSE(Read(Page("prt_001.htm")).contains("\"; "));
+    EXPECT_EQ(Factory()->Page(), expected);
+    EXPECT_FALSE(Factory()->Page().contains("\"; "));
 
     // The primary-element linearisation has the table too; none points give two rows.
     SetLinType(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION);
     applet.PutText(clsReportFactory::kPtrbTabActualNumber, "0");
     ASSERT_TRUE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_EQ(Read(Page("prt_001.htm")),
+    EXPECT_EQ(Factory()->Page(),
               Template("GV20H001.htm") + Template("UserCurveStart001.htm") + Rows(0, 1) + Template("UserCurveEnd.htm"));
 
     // Another linearisation: no table, though its templates are there.
     SetLinType(enmPtrbLinType::SQUARE_ROOT);
-    EXPECT_EQ(Read(Page("prt_001.htm")), Template("GV20H001.htm"));
+    EXPECT_EQ(Factory()->Page(), Template("GV20H001.htm"));
 }
 
 TEST_F(HtmlReport, RebuiltAtTheEndOfAnAdjustingGetDeviceInfoRunOnly)
@@ -224,18 +218,18 @@ TEST_F(HtmlReport, RebuiltAtTheEndOfAnAdjustingGetDeviceInfoRunOnly)
     const auto factory = Factory();
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::ReadActive);
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::Ready);
-    EXPECT_FALSE(QFile::exists(Page("prt_001.htm")));
+    EXPECT_TRUE(factory->Page().isEmpty());
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::AdjustActive);
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::Ready);
-    EXPECT_TRUE(QFile::exists(Page("prt_001.htm")));
+    EXPECT_EQ(factory->Page(), Template("GV20H001.htm"));
 
     // Unregistered, nothing triggers it.
-    RemovePages(Description());
     factory->UnRegister();
+    applet.PutText(clsReportFactory::kPtrbModulType, "23");
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::AdjustActive);
     factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::Ready);
     SetLinType(enmPtrbLinType::USER_CURVE);
-    EXPECT_FALSE(QFile::exists(Page("prt_001.htm")));
+    EXPECT_EQ(factory->Page(), Template("GV20H001.htm"));
 }
 
 TEST_F(HtmlReport, PrintRequestOpensTheViewerWithEveryPlaceholderFilled)
@@ -346,44 +340,89 @@ TEST_F(HtmlReport, PrintCommandHoldsNoManagerBeforeItsCallAndClosesItself)
     EXPECT_FALSE(applet.manager->IsRegistered(command.get()));
     EXPECT_EQ(command->appletItemManagerRef(), applet.manager);
     EXPECT_EQ(applet.Text(clsReportFactory::kGenerateHTMLPrintOut), "0");
-    EXPECT_TRUE(QFile::exists(Page("prt_001.htm")));
+    EXPECT_TRUE(QFile::exists(Cache() + "/prt_001.htm"));
 }
 
-TEST_F(HtmlReport, PageGoesToTheCacheFolderWhereTheDescriptionFolderTakesNone)
+TEST_F(HtmlReport, OnlyAPrintRequestWritesThePagesIntoTheReportFolderAndNeverBesideTheDescription)
 {
-    ErrorTraces traces;
-    // Something in the way of the page.
-    ASSERT_TRUE(QDir(folder.path()).mkdir("prt_001.htm"));
+    const QStringList installed = Listing(folder.path());
+    // A connect's device information, a linearisation that a loaded project
+    // sets: the page is built, nothing is written.
+    const auto factory = Factory();
+    factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::AdjustActive);
+    factory->seqGetDeviceInfo_StatusChanged(applet::SequenceState::Ready);
+    SetLinType(enmPtrbLinType::SQUARE_ROOT);
+    EXPECT_EQ(factory->Page(), Template("GV20H001.htm"));
+    EXPECT_TRUE(factory->OutputFolder().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Cache()) && !QDir(Cache()).entryList({"prt_*"}).isEmpty());
+
+    // The print request writes the page and its copy into the report folder;
+    // the viewer finds it there.
     const auto viewer = Print();
-    EXPECT_TRUE(traces.Contains("cache folder")) << traces.lines.join('\n').toStdString();
-    EXPECT_EQ(Factory()->OutputFolder(), Cache() + '/');
-    EXPECT_EQ(Read(Cache() + "/prt_001.htm"), Template("GV20H001.htm"));
-    EXPECT_EQ(Read(Cache() + "/prt_.htm"), Template("GV20H001.htm"));
-    EXPECT_FALSE(QFile::exists(Page("prt_.htm")));
-    // The viewer finds it there.
     ASSERT_TRUE(viewer);
+    EXPECT_EQ(factory->OutputFolder(), Cache() + '/');
+    EXPECT_EQ(QDir(Cache()).entryList({"prt_*"}, QDir::Files), QStringList({"prt_.htm", "prt_001.htm"}));
+    EXPECT_EQ(Read(Cache() + "/prt_.htm"), Template("GV20H001.htm"));
     EXPECT_EQ(viewer->PagePath(), Cache() + "/prt_001.htm");
-    EXPECT_TRUE(viewer->Unfilled().isEmpty());
+
+    // From then on the page follows the device, for the viewer to show.
+    SetLinType(enmPtrbLinType::USER_CURVE);
+    EXPECT_TRUE(Read(Cache() + "/prt_001.htm").contains("#UserCurveX_04#"));
+    EXPECT_EQ(Listing(folder.path()), installed);
 }
 
-TEST_F(HtmlReport, OverLongPathWritesNothingAndOpensNoViewer)
+TEST_F(HtmlReport, AMissingTemplateAnUnwritablePageAndAnOverLongPathFailThePrintInWordsWithNoViewer)
 {
-    QString deep = folder.path();
+    const auto refused = [this](const QString& expected) {
+        dialogs::ScriptedDialogService dialogs;
+        const dialogs::ScopedDialogService scoped(dialogs);
+        dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+        EXPECT_FALSE(Print());
+        EXPECT_EQ(applet.Text(clsReportFactory::kGenerateHTMLPrintOut), "0");
+        ASSERT_EQ(dialogs.Requests().size(), 1u);
+        EXPECT_TRUE(dialogs.Requests()[0].text.contains(expected)) << dialogs.Requests()[0].text.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Cache()) && !QDir(Cache()).entryList({"prt_*"}, QDir::Files).isEmpty());
+    };
+    applet.PutNumber("&&private_FDT&&ActiveForms", 1);
+
+    // The module's template is gone from the installation.
+    const QString main = folder.filePath("gv/GV20H001.htm");
+    const QByteArray kept = Read(main);
+    ASSERT_TRUE(QFile::remove(main));
+    refused("The device report cannot be made: its template " + main + " is missing");
+    EXPECT_FALSE(Factory()->CreateGeneralViewTemplate());
+    {
+        QFile file(main);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+    }
+    const QStringList restored = Listing(folder.path());
+
+    // A module the templates have no page for: the device is named, not the installation.
+    applet.PutText(clsReportFactory::kPtrbModulType, "7");
+    refused("there is no report template for the device's pressure module (type 7, " + folder.filePath("gv/GV7H001.htm"));
+    applet.PutText(clsReportFactory::kPtrbModulType, "20");
+
+    // Something in the way of the page in the report folder.
+    ASSERT_TRUE(QDir().mkpath(Cache() + "/prt_001.htm"));
+    applet.PutText(clsReportFactory::kCountryCode, "49");
+    refused("Der Gerätebericht kann nicht nach " + Cache() + "/");
+    ASSERT_TRUE(QDir(Cache() + "/prt_001.htm").removeRecursively());
+    applet.PutText(clsReportFactory::kCountryCode, "1");
+
+    // A description folder whose paths are too long.
+    const QTemporaryDir elsewhere;
+    QString deep = elsewhere.path();
     while (deep.size() < 250)
         deep += "/" + QString(40, 'd');
     ASSERT_TRUE(QDir().mkpath(deep));
     ASSERT_TRUE(CopyTemplates(folder.filePath("gv"), deep + "/gv"));
     applet.PutText(clsReportFactory::kTdxPath, deep + '/');
-
     ErrorTraces traces;
-    EXPECT_FALSE(Factory()->CreateGeneralViewTemplate());
-    EXPECT_TRUE(traces.Contains("longer than 255")) << traces.lines.join('\n').toStdString();
-    EXPECT_TRUE(QDir(deep).entryList({"prt_*"}).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(Cache()) && !QDir(Cache()).entryList({"prt_*"}).isEmpty());
-
-    EXPECT_FALSE(Print());
-    EXPECT_EQ(applet.Text(clsReportFactory::kGenerateHTMLPrintOut), "0");
+    refused("longer than 255 characters");
     EXPECT_TRUE(traces.Contains("print viewer is not opened"));
+    EXPECT_TRUE(QDir(deep).entryList({"prt_*"}).isEmpty());
+    EXPECT_EQ(Listing(folder.path()), restored);
 }
 
 } // namespace

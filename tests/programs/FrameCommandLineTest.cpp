@@ -6,6 +6,7 @@
 #include "platform/comm/hartip/HartIpClient.h"
 #include "platform/xml/SchemaCache.h"
 #include "platform/xml/XmlDocument.h"
+#include "tests/common/FolderListing.h"
 #include "tests/programs/StagedPrograms.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -142,6 +143,29 @@ TEST_F(FrameCommandLine, ShowWritesOnlyTheDocumentToStandardOutput)
     EXPECT_TRUE(information.LoadXml(info.out)) << information.ParseError().reason.toStdString();
 }
 
+// A command that only reads writes nothing into the installation: the
+// description folder holds what it held, each file as it was written.
+TEST_F(FrameCommandLine, ReadingCommandsLeaveTheInstalledDescriptionAsItIs)
+{
+    NewProject();
+    const QString description = staged::TrivexHartDescription();
+    const QStringList installed = testfolders::Listing(description);
+    ASSERT_TRUE(installed.filter("/gv/GV20H001.htm ").size() == 1) << installed.join('\n').toStdString();
+    Simulator device({});
+    ASSERT_TRUE(device.Listening());
+    const QStringList commands[] = {
+        {QStringLiteral("show"), Project()},
+        {QStringLiteral("export"), Project(), dir.filePath(QStringLiteral("exported"))},
+        {QStringLiteral("connect"), Project(), QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+         QStringLiteral("30")},
+    };
+    for (const QStringList& command : commands) {
+        const ProgramRun run = Frame(command);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(testfolders::Listing(description), installed) << command.first().toStdString();
+    }
+}
+
 TEST_F(FrameCommandLine, ConnectRefusesADeviceOfAnotherTypeAndWritesNothing)
 {
     NewProject();
@@ -200,6 +224,7 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
     const Fault faults[] = {
         {{QStringLiteral("--busy"), QStringLiteral("3")}, ""},
         {{QStringLiteral("--corrupt-checksum")}, "no valid HART response"},
+        {{QStringLiteral("--corrupt-command"), QStringLiteral("13")}, "no valid HART response to the request (command 13)"},
         {{QStringLiteral("--drop-after"), QStringLiteral("1")}, "connection to the device was lost"},
     };
     for (const Fault& fault : faults) {
@@ -215,9 +240,13 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         } else {
             EXPECT_EQ(run.exitCode, 1) << said;
             EXPECT_TRUE(run.err.contains(QLatin1String(fault.cause))) << said;
-            // An answer that is no valid response ends the session in order too.
-            if (fault.options.contains(QStringLiteral("--corrupt-checksum"))) {
+            // An answer that is no valid response ends the session in order
+            // too: the Session Close is answered before the connection ends.
+            if (fault.options.first().startsWith(QStringLiteral("--corrupt"))) {
                 EXPECT_EQ(device.PeerEnd(), "FIN") << said;
+                const QString log = device.StopAndLog();
+                EXPECT_EQ(log.count(QStringLiteral("session close from")), 1) << log.toStdString();
+                EXPECT_FALSE(log.contains(QStringLiteral("without Session Close"))) << log.toStdString();
             }
         }
     }
@@ -286,6 +315,9 @@ TEST_F(FrameCommandLine, AStopSignalAbortsTheTransferAndClosesTheSession)
     QProcess upload;
     QString err = StartUpload(upload, device);
     ASSERT_TRUE(err.contains("upload requested")) << err.toStdString();
+    // The session is open (its answer may be on its way): a stop before the
+    // connection even stood would owe the device no Session Close.
+    ASSERT_TRUE(device.WaitForLog(QStringLiteral("session opened by")));
     upload.terminate();
     ASSERT_TRUE(upload.waitForFinished(kRunMs));
     err += QString::fromUtf8(upload.readAllStandardError());

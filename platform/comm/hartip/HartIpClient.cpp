@@ -2,8 +2,12 @@
 
 #include "platform/loop/Timer.h"
 #include "platform/loop/TimerService.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpSocket>
+#include <set>
+#include <utility>
 
 namespace comm {
 
@@ -28,6 +32,27 @@ QString failureOf(const HartIpMessage& message)
     }
 }
 
+int g_closingInBackground = 0;
+
+// Every client that owns itself, closing or waiting for its deletion. Those
+// the event loop did not finish by the application's end go with it.
+std::set<HartIpClient*>& OwnersOfThemselves()
+{
+    static std::set<HartIpClient*> clients;
+    return clients;
+}
+
+void DeleteTheRemaining()
+{
+    const std::set<HartIpClient*> remaining = std::exchange(OwnersOfThemselves(), {});
+    for (HartIpClient* client : remaining)
+        delete client;
+}
+
+// A safety net for FinishClosingInBackground only: every close ends by its
+// own waits long before.
+constexpr int kFinishBackstopMs = 10000;
+
 } // namespace
 
 HartIpClient::HartIpClient(QObject* parent)
@@ -42,6 +67,8 @@ HartIpClient::HartIpClient(QObject* parent)
 
 HartIpClient::~HartIpClient()
 {
+    if (OwnersOfThemselves().erase(this) > 0 && m_inBackground)
+        --g_closingInBackground;
     if (m_socket) {
         m_socket->disconnect(this);
         sayGoodbye();
@@ -106,6 +133,55 @@ void HartIpClient::abort(const QString& reason)
     m_lastError = reason;
     sayGoodbye();
     teardown(reason);
+}
+
+void HartIpClient::closeInBackground(int waitMs)
+{
+    if (m_inBackground)
+        return;
+    m_inBackground = true;
+    ++g_closingInBackground;
+    static bool deletedWithTheApplication = false;
+    if (!deletedWithTheApplication && QCoreApplication::instance()) {
+        deletedWithTheApplication = true;
+        qAddPostRoutine(DeleteTheRemaining);
+    }
+    OwnersOfThemselves().insert(this);
+    m_responseTimeoutMs = qMax(1, waitMs);
+    m_keepAliveTimer->Stop();
+    std::erase_if(m_queue, [](const Request& r) { return r.id != HartIpMessageId::SessionClose; });
+    const bool initiateOnItsWay = m_state == State::Initiating && m_inFlight;
+    if (m_state == State::Connecting || (m_state == State::Initiating && !initiateOnItsWay)) {
+        // Nothing is owed and no session can be open yet.
+        teardown(QStringLiteral("connection given up"));
+        return;
+    }
+    if (m_state == State::Unconnected) {
+        teardown(QString());
+        return;
+    }
+    // The answer on its way has the wait from now on.
+    if (m_inFlight)
+        m_responseTimer->Start(m_responseTimeoutMs);
+    if (m_queue.empty() && !(m_inFlight && m_inFlight->id == HartIpMessageId::SessionClose)) {
+        // Sent once the owed answer is read (or its wait is over): a session
+        // initiate on its way may open a session.
+        if (m_state == State::Ready)
+            setState(State::Closing);
+        enqueue(HartIpMessageId::SessionClose, {}, true);
+    }
+}
+
+int HartIpClient::ClosingInBackground()
+{
+    return g_closingInBackground;
+}
+
+void HartIpClient::FinishClosingInBackground()
+{
+    const QDeadlineTimer backstop(kFinishBackstopMs);
+    while (g_closingInBackground > 0 && !backstop.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
 }
 
 void HartIpClient::sayGoodbye()
@@ -327,8 +403,14 @@ void HartIpClient::onResponseTimeout()
     }
     if (!m_inFlight)
         return;
-    if (m_state == State::Closing && m_inFlight->id == HartIpMessageId::SessionClose) {
+    if ((m_state == State::Closing || m_inBackground) && m_inFlight->id == HartIpMessageId::SessionClose) {
         finishSessionClose();
+        return;
+    }
+    if (m_inBackground) {
+        // The owed answer did not come in time: the Session Close goes now.
+        m_inFlight.reset();
+        sendNext();
         return;
     }
     lose(QStringLiteral("no answer from %1 to %2 (sequence %3) within %4 ms")
@@ -392,6 +474,12 @@ bool HartIpClient::teardown(const QString& reason)
     setState(State::Unconnected);
     if (!self)
         return false;
+    if (m_inBackground) {
+        m_inBackground = false;
+        --g_closingInBackground;
+        deleteLater();
+        return false;
+    }
     for (const Request& r : open) {
         if (r.internal)
             continue;

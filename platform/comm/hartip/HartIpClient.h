@@ -55,6 +55,20 @@ public:
     // than requestFailed for the open requests. Destroying the client ends its
     // session the same way.
     void abort(const QString& reason = QStringLiteral("connection aborted"));
+    // Ends the connection in order for an owner that leaves it, and lets the
+    // client go: requests not sent yet are dropped, the answer the device
+    // owes (a request, or the session initiate, on its way) is waited for,
+    // then the Session Close (when a session is or may be open) and its
+    // answer, at most waitMs each; then the connection ends with FIN. No
+    // signal is emitted any more; the client deletes itself once it is done
+    // (at once when nothing is open). The caller gives up its ownership.
+    void closeInBackground(int waitMs);
+    // Clients still closing in the background, process-wide.
+    static int ClosingInBackground();
+    // Runs the event loop until every client closing in the background is
+    // done: a program calls it before it ends, so the device gets its
+    // answers read and its Session Close. Each close ends by its own waits.
+    static void FinishClosingInBackground();
 
     State state() const { return m_state; }
     bool isReady() const { return m_state == State::Ready; }
@@ -127,6 +141,8 @@ private:
     uint32_t m_inactivityCloseTimeMs = kDefaultInactivityCloseTimeMs;
     int m_keepAliveIntervalMs = 0;
     uint8_t m_masterType = kHartIpPrimaryMaster;
+    // Closing in the background (closeInBackground): deletes itself at its end.
+    bool m_inBackground = false;
 };
 
 } // namespace comm

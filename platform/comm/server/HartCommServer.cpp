@@ -45,14 +45,9 @@ HartCommServer::HartCommServer() = default;
 
 HartCommServer::~HartCommServer()
 {
-    for (auto& [handle, client] : m_clients) {
-        if (client->link) {
-            QObject::disconnect(client->link.get(), nullptr, nullptr, nullptr);
-            client->link->abort();
-        }
-    }
+    for (auto& [handle, client] : m_clients)
+        RetireLink(*client);
     m_clients.clear();
-    m_retired.clear();
 }
 
 void HartCommServer::SetResponseTimeout(int ms)
@@ -296,19 +291,12 @@ void HartCommServer::RetireLink(Client& c)
     c.answers.Clear();
     if (!c.link)
         return;
+    // The link ends in order on its own, whoever ended the client's use of
+    // it: the answer the device owes is read, then the Session Close goes
+    // and its answer is read, at most kDeadlineCloseMs each, so the device
+    // frees its session slot and the connection ends with FIN, not a reset.
     QObject::disconnect(c.link.get(), nullptr, nullptr, nullptr);
-    c.link->abort();
-    const bool purgeQueued = !m_retired.empty();
-    m_retired.push_back(std::move(c.link));
-    if (purgeQueued)
-        return;
-    std::weak_ptr<HartCommServer> weak = weak_from_this();
-    loop::PostToLoop(
-        [weak] {
-            if (auto self = weak.lock())
-                self->m_retired.clear();
-        },
-        weak);
+    c.link.release()->closeInBackground(kDeadlineCloseMs);
 }
 
 // --- Link events ------------------------------------------------------------------

@@ -49,7 +49,12 @@
 //   the communication object says a deadline ended the command
 //   (ICommandDeadline) while an answer is open, both are waited for only
 //   briefly; then the Session Close goes unwaited for.
-//   Abort ends it at once, silently.
+//   Abort ends it at once for the client, silently. Whatever ends a
+//   client's use of a link (Abort, RemoveClient, Destroy, a failed or timed
+//   out connect, a broken session, the server's end), the link itself ends
+//   in order in the background: the answer the device owes is read, then
+//   the Session Close's, at most 0.5 s each, and the connection
+//   ends with FIN (HartIpClient::closeInBackground).
 #include "platform/applet/CServerRequestClass.h"
 #include "platform/applet/CServerResponseClass.h"
 #include "platform/applet/CommunicationLink.h"
@@ -266,8 +271,6 @@ private:
     void Post(Client& c, ResponseCall call);
 
     std::map<int32_t, std::unique_ptr<Client>> m_clients;
-    // Links ended from inside their own signals; freed on a later turn.
-    std::vector<std::unique_ptr<HartIpClient>> m_retired;
     std::shared_ptr<automation::ComObject> m_communication;
     QString m_tdxFileName;
     QString m_schemaPath;

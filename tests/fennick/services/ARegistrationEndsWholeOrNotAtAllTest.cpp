@@ -2,7 +2,8 @@
 // its two writes it leaves entries without marks (which no one finds a DTM
 // by), never a mark without its entry, and the next run completes it; a stop
 // signal before the first write changes nothing, one after it lets the run
-// finish; a category store it cannot read is refused and kept.
+// finish; a category store it cannot read, or one cut short, is refused and
+// kept.
 #include "tests/fennick/services/RegistrationTestSupport.h"
 #include <csignal>
 #include <sys/wait.h>
@@ -109,7 +110,21 @@ TEST_F(ARegistrationEndedMidway, RefusesACategoryStoreItCannotReadAndKeepsIt)
     QByteArray garbage;
     for (int i = 0; i < 512; ++i)
         garbage.append(static_cast<char>((i * 131 + 7) % 256));
-    for (const QByteArray& unreadable : {garbage, QByteArray("[Implemented]\nnot a value\n")}) {
+    // The store as the registration wrote it, cut short at its last line:
+    // inside the quoted value (also just after an escaping backslash), right
+    // after its '=', before it, and after a comma of its list.
+    QFile written(m_store);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray whole = written.readAll().trimmed();
+    written.close();
+    const qsizetype lastLine = whole.lastIndexOf('\n') + 1;
+    const qsizetype equals = whole.indexOf('=', lastLine);
+    const qsizetype quote = whole.indexOf('"', equals);
+    ASSERT_GT(equals, lastLine);
+    ASSERT_EQ(quote, equals + 1) << whole.toStdString();
+    const QList<QByteArray> cut{whole.left(quote + 5), whole.left(quote + 5) + "\\\"", whole.left(equals + 1),
+                                whole.left(equals - 3), whole + ", "};
+    for (const QByteArray& unreadable : QList<QByteArray>{garbage, QByteArray("[Implemented]\nnot a value\n")} + cut) {
         {
             QFile file(m_store);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

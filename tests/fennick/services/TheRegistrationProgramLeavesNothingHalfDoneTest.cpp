@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,9 +58,12 @@ protected:
             ASSERT_TRUE(QFile::copy(source.filePath(file), to + '/' + file)) << file.toStdString();
     }
 
-    Outcome Fennick(const QString& function) const
+    // inChild runs in the program's process just before it starts.
+    Outcome Fennick(const QString& function, const std::function<void()>& inChild = {}) const
     {
         QProcess process;
+        if (inChild)
+            process.setChildProcessModifier(inChild);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", m_scratch.path());
         environment.insert("XDG_CONFIG_HOME", m_config);
@@ -204,6 +209,39 @@ TEST_F(TheRegistrationProgram, EntersNothingWhenTheCategoryStoreIsFullAndRemoves
     EXPECT_TRUE(Bytes(m_catalogue).contains("deviceTypeId=\"137\""));
     EXPECT_EQ(QDir(m_bin).entryList(QDir::Files | QDir::Hidden), (QStringList{"DEVICECATALOGUE.XML", "fennick"}));
     EXPECT_EQ(LeftInTmp(), QStringList());
+}
+
+// In the child before it starts the program: the signal is blocked, its
+// disposition set, and it is raised, so it is pending (an ignored one too)
+// as the program starts.
+void PendAtStart(int signal, sighandler_t disposition)
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    ::signal(signal, disposition);
+    ::raise(signal);
+}
+
+// A stop signal that is there before the program's first instruction (sent
+// while its starter still blocked it) is caught all the same: the run ends
+// with exit code 1, says so, and writes nothing; SIGHUP (a closed terminal)
+// as SIGTERM and SIGINT. A signal ignored at the start (nohup) stays so.
+TEST_F(TheRegistrationProgram, IsStoppedWithNothingWrittenByASignalThatCameBeforeItsFirstStep)
+{
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        const Outcome run = Fennick("registerdtm", [signal = signal] { PendAtStart(signal, SIG_DFL); });
+        EXPECT_EQ(run.exitCode, 1) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Stopped by %1 before anything was written").arg(name)))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_catalogue)) << name;
+        EXPECT_FALSE(QFileInfo::exists(m_config + "/Trivex/ComponentCategories.ini")) << name;
+    }
+
+    const Outcome run = Fennick("registerdtm", [] { PendAtStart(SIGHUP, SIG_IGN); });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(Bytes(m_catalogue).contains("deviceTypeId=\"137\""));
 }
 
 // The schemas compiled into a program are read from it: while a cache of

@@ -112,6 +112,8 @@ TEST(TransferViewsEndToEnd, PrintOutOpensTheViewerAndReleasesTheCommand)
     PIO_REQUIRE_APPLET(applet);
     frmMain* window = applet.StartWithConnectAllowed();
     ASSERT_NE(window, nullptr);
+    // A pressure module the report has a template for.
+    applet.PutText(QStringLiteral("ptrbModulType"), QStringLiteral("20"));
     const size_t views = applet.Views();
     applet.Trigger(*window, "mnuFilePrintPreview");
     piotest::Settle();

@@ -1059,6 +1059,79 @@ TEST_F(CommServer, AFailedConnectAndAStoppedCommandEndTheConnectionWithFin)
     EXPECT_EQ(device.openSessions(), 0);
 }
 
+// The device's own account of each end that leaves a link: an abort after an
+// invalid answer to command 13, and a disconnect while the session initiate
+// or command 0 is on its way. Every answer the device owes is read, the
+// Session Close follows and its answer is read too, before the connection
+// ends, with FIN. The device's answers come late, on a clock that stands
+// still until the test moves it, so the link cannot have waited them out.
+TEST_F(CommServer, EveryEndReadsTheOwedAnswerAndTheSessionClosesBeforeItsFin)
+{
+    using End = sim::PeerCloseWatch::End;
+    QStringList log;
+    QObject::connect(&device, &sim::SimServer::logMessage, &device, [&log](const QString& line) { log << line; });
+    loop::ManualClock clock;
+    loop::ScopedTimerService installed(clock);
+    constexpr int kLateMs = 100; // well within the half second a link waits for each answer
+    const auto pumpUntil = [&](const std::function<bool()>& condition) {
+        QElapsedTimer patience;
+        patience.start();
+        while (!condition() && patience.elapsed() < kPatienceMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return condition();
+    };
+    const auto logged = [&](const QString& text) { return pumpUntil([&] { return !log.filter(text).isEmpty(); }); };
+    int ends = 0;
+    // The Session Close has come and waits for its late answer; the link
+    // ends with FIN once it has read it.
+    const auto closeAnswered = [&](const char* what) {
+        ASSERT_TRUE(logged(QStringLiteral("session close from"))) << what << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(device.openConnections(), 1) << what << ": the link closed before its Session Close was answered";
+        clock.Advance(kLateMs);
+        ++ends;
+        EXPECT_TRUE(pumpUntil([&] { return device.peerEnds(End::Fin) + device.peerEnds(End::Reset) >= ends; }))
+            << what;
+        EXPECT_EQ(device.peerEnds(End::Fin), ends) << what << "\n" << log.join('\n').toStdString();
+        EXPECT_EQ(device.peerEnds(End::Reset), 0) << what;
+        EXPECT_EQ(device.endsWithAnswersOwed(), 0) << what << "\n" << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QStringLiteral("without Session Close")).isEmpty()) << what;
+        EXPECT_TRUE(pumpUntil([] { return HartIpClient::ClosingInBackground() == 0; })) << what;
+        log.clear();
+    };
+    int32_t result = -1;
+
+    // Command 13 answered invalidly: the DTM's gateway aborts the connection.
+    ASSERT_EQ(connect().hResult, 0);
+    device.corruptNextChecksum();
+    EXPECT_EQ(ask(1, QByteArray::fromHex("0d00")).hResult, HResult::InvalidAnswer);
+    device.setResponseDelay(kLateMs);
+    log.clear();
+    server->Abort(handle, result);
+    ASSERT_EQ(result, 0);
+    closeAnswered("an abort after an invalid answer to command 13");
+
+    // A stop while the session initiate is on its way, then while command 0 is.
+    for (const char* onItsWay : {"session opened by", "command 0 "}) {
+        server->ConnectRequest(handle, QStringLiteral("DEVICE-1"), QVariantList(), QVariant(), result);
+        ASSERT_EQ(result, 0);
+        ASSERT_TRUE(logged(QStringLiteral("session opened by"))) << log.join('\n').toStdString();
+        if (QLatin1String(onItsWay) != QLatin1String("session opened by")) {
+            clock.Advance(kLateMs);
+            ASSERT_TRUE(logged(QString::fromLatin1(onItsWay))) << log.join('\n').toStdString();
+        }
+        const size_t before = client->events.size();
+        server->DisConnectRequest(handle, result);
+        ASSERT_EQ(result, 0);
+        ASSERT_TRUE(waitForEvents(before + 1));
+        EXPECT_EQ(client->events.back().kind, "disconnect");
+        // The Session Close waits for the owed answer.
+        EXPECT_TRUE(log.filter(QStringLiteral("session close from")).isEmpty()) << onItsWay;
+        clock.Advance(kLateMs);
+        closeAnswered(onItsWay);
+    }
+    device.setResponseDelay(0);
+}
+
 TEST_F(CommServer, RemoveClientAndDestroyRelease)
 {
     ASSERT_EQ(connect().hResult, 0);
