@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QSet>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 
 using namespace merrowtest;
 
