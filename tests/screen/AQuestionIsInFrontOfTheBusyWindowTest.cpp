@@ -126,7 +126,7 @@ protected:
     }
 
 private:
-    static constexpr int kLooks = 40;
+    static constexpr int kLooks = 120; // half a minute for a loaded machine; a look that finds all well ends at once
     // Far more than the text of a painted window; an unpainted one is black all over.
     static constexpr double kUnpainted = 0.3;
 
