@@ -407,7 +407,10 @@ void frmBusyWindow::appCurrentResponseCode_ValueChanged()
                 HideBusyWindow();
         } else if (octet == kHartBusy) {
             m_lblDeviceStatus->setText(Text(kTextDeviceBusy));
-            m_cmdCancel->setEnabled(false);
+            // The record the device answers busy is repeated for many seconds:
+            // the user may give up the sequence that waits, as Cancel does with
+            // any sequence. With nothing running there is nothing to give up.
+            m_cmdCancel->setEnabled(!sequenceEmpty);
             ShowBusyWindow();
         }
         m_lastHartResponse = octet;
@@ -425,7 +428,7 @@ void frmBusyWindow::appCurrentResponseCode_ValueChanged()
             if (sequenceEmpty && m_lastFieldbusClass != 0)
                 HideBusyWindow();
         } else if (statusClass == kFieldbusBusyClass && detail == kFieldbusBusyDetail) {
-            m_cmdCancel->setEnabled(false);
+            m_cmdCancel->setEnabled(!sequenceEmpty); // as for a HART device
             m_lblDeviceStatus->setText(Text(kTextDeviceBusy));
             ShowBusyWindow();
         }

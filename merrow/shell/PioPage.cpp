@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <utility>
 
 PioPage::PioPage(const QString& name, bool restoreWidth, bool restoreHeight, QWidget* parent)
@@ -231,10 +232,23 @@ void PioPage::GrowToContent()
         each->ensurePolished(); // the style's sizes of controls not shown yet
         each->updateGeometry();
     }
-    for (QLayout* each : findChildren<QLayout*>())
+    // Each layout is measured before the one that holds it: a layout that
+    // measures tells the one around it, and the requests this posts then find
+    // every layout measured. Measured outermost first (or left to the posted
+    // requests), each inner measuring would ask the page anew, and the page
+    // would measure again on every pass of the event loop.
+    QList<std::pair<int, QLayout*>> innermostFirst;
+    for (QLayout* each : findChildren<QLayout*>()) {
         each->invalidate();
-    if (layout())
-        layout()->activate();
+        int depth = 0;
+        for (const QWidget* holder = each->parentWidget(); holder && holder != this; holder = holder->parentWidget())
+            ++depth;
+        innermostFirst.append({depth, each});
+    }
+    std::stable_sort(innermostFirst.begin(), innermostFirst.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, each] : innermostFirst)
+        each->activate();
     GrowToHint();
     // The layout requests this measuring posted are its own, not a change of content.
     m_remeasuring = true;

@@ -205,10 +205,12 @@ TEST(BusyWindowFollowsSequences, AHartBusyAnswerShowsDeviceBusyAndAFreeAnswerHid
     EXPECT_TRUE(rig.Visible());
     EXPECT_EQ(rig.Status(), "Device busy");
     EXPECT_FALSE(rig.CancelEnabled());
-    rig.Sequence(QStringLiteral("SetLevelCurr"));
+    rig.Sequence(QStringLiteral("ResetEventCounter0"));
+    EXPECT_FALSE(rig.CancelEnabled());
     rig.Response(QByteArray::fromHex("000000"));
     EXPECT_TRUE(rig.Visible());
     rig.Response(QByteArray::fromHex("002000"));
+    EXPECT_TRUE(rig.CancelEnabled()); // the sequence that waits for the device may be given up
     rig.Sequence(QString());
     EXPECT_FALSE(rig.Visible());
     // Busy while no sequence name is known.

@@ -14,6 +14,7 @@
 #include "fennick/fdt/clsFunctionConnect.h"
 #include "mvtrivexbusywindow/ctlBusyWindow.h"
 #include "mvtrivexbusywindow/frmBusyWindow.h"
+#include "platform/comm/hart/HartStatus.h"
 #include "tests/common/WindowScreenshot.h"
 #include <QLabel>
 #include <QProgressBar>
@@ -129,20 +130,26 @@ TEST_F(BusyWindowOnTheMainWindow, FollowsAnUploadAndItsCancelAbortsItTheFrameHea
     EXPECT_EQ(events.last(), "enable");
 }
 
-TEST_F(BusyWindowOnTheMainWindow, ABusyDeviceIsReportedWithoutCancelAndTheWindowGoesWhenTheSequenceHasEnded)
+TEST_F(BusyWindowOnTheMainWindow, ABusyDeviceIsReportedAndCancelGivesUpTheSequenceThatWaitsForIt)
 {
     if (!OpenedOn(kRevision21))
         return;
     ASSERT_TRUE(WaitUntil([&] { return Settled(); }));
-    device.injectBusy(3);
-    Force(QStringLiteral("GetDiagnosis"));
-    ASSERT_TRUE(WaitUntil([&] {
-        return Ran().contains(QStringLiteral("GetDiagnosis")) && Text(QStringLiteral("currentSequence")).isEmpty();
-    }));
-    EXPECT_EQ(BusyText(), "Device busy");
-    EXPECT_FALSE(Busy().cmdCancel()->isEnabled());
+    // A limit-violation reset the device answers busy for longer than the
+    // record is repeated; the cyclic reads beside it are answered.
+    constexpr int kBusyAnswers = 1000;
+    device.transmitter().injectResponseCode(comm::ResponseCode::Busy, kBusyAnswers, 163);
+    Force(QStringLiteral("ResetEventCounter0"));
+    ASSERT_TRUE(WaitUntil([&] { return Busy().isVisible() && BusyText() == QStringLiteral("Device busy"); }));
+    EXPECT_TRUE(Busy().cmdCancel()->isEnabled());
+    EXPECT_FALSE(main->isEnabled());
+    Busy().cmdCancel()->click();
+    ASSERT_TRUE(WaitUntil([&] { return Text(QStringLiteral("currentSequence")).isEmpty(); }));
+    // Given up at once, not after the record's repeats ran out.
+    EXPECT_GT(device.transmitter().injectedResponsesLeft(), kBusyAnswers - 100);
     ASSERT_TRUE(WaitUntil([&] { return Settled(); })) << events.join(' ').toStdString();
     EXPECT_EQ(events.first(), "disable");
+    EXPECT_EQ(events.last(), "enable");
 }
 
 TEST_F(BusyWindowOnTheMainWindow, ADataBurnKeepsTheWindowOpenUntilTheDeviceHasSaved)
