@@ -18,6 +18,7 @@
 #include "merrow/pages/frmStatus.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
+#include "platform/comm/hart/HartStatus.h"
 #include "platform/controls/PioLabelTextUnit.h"
 #include "sim/SimOptions.h"
 #include "sim/Totaliser.h"
@@ -86,7 +87,9 @@ protected:
         const size_t before = applet.dialogs.Requests().size();
         applet.commands.clear();
         press();
-        const QString reason = global::LoadLocalizedText(code == kNotImplemented ? 3992 : 3993);
+        // The reason in words, as the command line names the code.
+        const QString reason =
+            global::FillPlaceholders(global::LoadLocalizedText(3995), {comm::responseCodeName(code, command), code});
         ASSERT_TRUE(piotest::RunUntil([&] {
             return applet.dialogs.Requests().size() > before && LastMessage(applet.dialogs).contains(reason)
                 && window->isEnabled() && applet.SequenceState(sequence) == 0;
@@ -105,7 +108,8 @@ protected:
             << told.toStdString();
         EXPECT_TRUE(told.contains(global::LoadLocalizedText(3996))) << told.toStdString();
         EXPECT_TRUE(window->PanelText(4).isEmpty()) << "success shown: " << window->PanelText(4).toStdString();
-        EXPECT_TRUE(window->isEnabled());
+        // A page that reads the device again after the refusal gives the window back after it.
+        EXPECT_TRUE(piotest::RunUntil([&] { return window->isEnabled(); }));
     }
 
     CorvaneDeviceApplet applet;
@@ -133,8 +137,12 @@ TEST_F(RefusedFunctions, EveryFunctionRefusedWith64OrWith7AndIgnoreSaysWhyAndSho
             ASSERT_TRUE(piotest::RunUntil([&] { return page->cmdAbgleichpunkt(0)->isEnabled() && window->isEnabled(); }));
             int row = 0;
             for (const char* sequence : sequences) {
-                page->txtAbgleichpunkt(row)->setText(QStringLiteral("0"));
+                // The refused entry gives way to the point the device holds.
+                const QString typed = QStringLiteral("0.125");
+                page->txtAbgleichpunkt(row)->setText(typed);
                 ExpectRefusalTold(code, sequence, 3872, [&] { page->cmdAbgleichpunkt(row)->click(); });
+                EXPECT_TRUE(piotest::RunUntil([&] { return page->txtAbgleichpunkt(row)->text() != typed; }));
+                EXPECT_TRUE(global::ParseNumber(page->txtAbgleichpunkt(row)->text()).has_value());
                 ++row;
             }
             page->parentWidget()->close();
@@ -232,9 +240,17 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
             applet.dialogs.AnswerMessage(DialogResult::Ignore);
         applet.dialogs.AnswerMessage(DialogResult::Ok);
         device().injectResponseCode(code, 1, CommandOf("SetLevelCurr"));
+        const QString level = simulation->txtStromwert()->text();
         simulation->parentWidget()->close();
         ASSERT_TRUE(piotest::RunUntil([&] { return !FindPage<frmSimulateCurrent>(*window) && window->isEnabled(); }));
-        EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2122));
+        // What was not done, why, and what the device does now.
+        const QStringList told = LastMessage(applet.dialogs).split(QLatin1Char('\n'));
+        ASSERT_EQ(told.size(), 3) << LastMessage(applet.dialogs).toStdString();
+        EXPECT_EQ(told[0], global::LoadLocalizedText(2122));
+        EXPECT_EQ(told[1], global::FillPlaceholders(global::LoadLocalizedText(3995),
+                                                    {comm::responseCodeName(code, CommandOf("SetLevelCurr")), code})
+                               + QLatin1Char(' ') + global::LoadLocalizedText(3996));
+        EXPECT_EQ(told[2], global::FillPlaceholders(global::LoadLocalizedText(3863), {level}));
         EXPECT_EQ(device().device().fixedCurrent, 12.0f);
         EXPECT_EQ(applet.dialogs.PendingAnswers(), 0);
         device().device().fixedCurrent.reset();
