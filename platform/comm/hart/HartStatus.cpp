@@ -249,6 +249,14 @@ ResponseCodeClass responseCodeClass(uint8_t code)
     return ResponseCodeClass::Error;
 }
 
+bool hasCommandSpecificMeaning(uint8_t code, int command)
+{
+    for (const CommandCodeName& e : kCommandCodes)
+        if (e.command == command && e.code == code)
+            return true;
+    return false;
+}
+
 QString responseCodeName(uint8_t code, int command, TextLanguage language)
 {
     for (const CommandCodeName& e : kCommandCodes)

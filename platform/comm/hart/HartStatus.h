@@ -55,6 +55,9 @@ enum class TextLanguage { English, German };
 // has one (command -1: the generic name only). The command line and the
 // window name codes from the same table, each in its user's language.
 QString responseCodeName(uint8_t code, int command = -1, TextLanguage language = TextLanguage::English);
+// Whether the command gives the code a meaning of its own (then
+// responseCodeName names that meaning, not the generic one).
+bool hasCommandSpecificMeaning(uint8_t code, int command);
 // Names of the set bits of a communication-error byte.
 QStringList communicationErrorNames(uint8_t firstStatusByte);
 // Names of the set bits of the field device status byte, highest bit first.

@@ -81,7 +81,7 @@ protected:
         global::ShowStatus(QStringLiteral("An earlier function ended well."));
         for (const DialogResult answer : confirmations)
             applet.dialogs.AnswerMessage(answer);
-        if (code == kWriteProtected)
+        if (code != kNotImplemented)
             applet.dialogs.AnswerMessage(rulesAnswer); // the record rules ask
         device().injectResponseCode(code, times, command);
         const size_t before = applet.dialogs.Requests().size();
@@ -309,7 +309,23 @@ TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbor
     // Aborted at the record rules' question, the function still names the device's reason.
     ExpectRefusalTold(kWriteProtected, "SetPtrbUpperRangeValue", 2704,
                       [&] { pressure->cmdSetUpperRangeValue()->click(); }, {}, DialogResult::Abort);
+    // The zero adjustment's code 9 is the applied pressure's, not the range's:
+    // the question and the end say so.
+    constexpr uint8_t kAppliedTooHigh = 9;
+    const size_t asked = applet.dialogs.Requests().size();
+    ExpectRefusalTold(kAppliedTooHigh, "SetSecondaryVariable1Zero", 2704,
+                      [&] { pressure->cmdMesswerkschieflageAbgleichen()->click(); }, {DialogResult::Ok},
+                      DialogResult::Abort);
+    const QString meaning = comm::responseCodeName(kAppliedTooHigh, CommandOf("SetSecondaryVariable1Zero"));
+    EXPECT_EQ(meaning, "Applied Process Too High");
+    ASSERT_GT(applet.dialogs.Requests().size(), asked + 1);
+    EXPECT_EQ(applet.dialogs.Requests()[asked + 1].text, meaning);
     pressure->parentWidget()->close();
+
+    // A factory reset the device refuses with "access restricted", aborted at the question.
+    constexpr uint8_t kAccessRestricted = 16;
+    ExpectRefusalTold(kAccessRestricted, "InitiateFactoryReset", 3812,
+                      [&] { applet.Trigger(*window, "mnuDeviceFactoryReset"); }, {DialogResult::Ok}, DialogResult::Abort);
 
     // The self-test the device answers "command not supported" (its status is
     // also read cyclically, so every read of it is refused meanwhile).
