@@ -320,6 +320,9 @@ TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbor
     EXPECT_EQ(meaning, "Applied Process Too High");
     ASSERT_GT(applet.dialogs.Requests().size(), asked + 1);
     EXPECT_EQ(applet.dialogs.Requests()[asked + 1].text, meaning);
+    // The end names the function by its title.
+    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith(global::LoadLocalizedText(2126) + QStringLiteral(": ")))
+        << LastMessage(applet.dialogs).toStdString();
     pressure->parentWidget()->close();
 
     // A factory reset the device refuses with "access restricted", aborted at the question.
