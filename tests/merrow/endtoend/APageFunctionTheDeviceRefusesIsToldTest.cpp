@@ -220,6 +220,8 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
         ASSERT_TRUE(piotest::RunUntil([&] { return simulation->chkSimulate()->isEnabled() && window->isEnabled(); }));
         simulation->txtStromwert()->setText(QStringLiteral("12"));
         ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
+        EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(global::LoadLocalizedText(3864)))
+            << LastMessage(applet.dialogs).toStdString();
         EXPECT_FALSE(device().device().fixedCurrent.has_value());
         EXPECT_FALSE(simulation->chkSimulate()->isChecked());
         EXPECT_TRUE(simulation->txtStromwert()->isEnabled());
@@ -228,6 +230,10 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
             return window->isEnabled() && device().device().fixedCurrent == 12.0f && !simulation->SequenceRunning();
         }));
         ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
+        // The message ends with what the device does: the page already shows it.
+        EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(
+            global::FillPlaceholders(global::LoadLocalizedText(3863), {simulation->txtStromwert()->text()})))
+            << LastMessage(applet.dialogs).toStdString();
         EXPECT_EQ(device().device().fixedCurrent, 12.0f);
         EXPECT_TRUE(simulation->chkSimulate()->isChecked());
         FindPage<frmCalibrateCurrent>(*window)->parentWidget()->close();
