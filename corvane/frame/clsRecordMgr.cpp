@@ -11,6 +11,7 @@
 #include "platform/applet/TdxFileParser.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include "platform/comm/hart/HartStatus.h"
 #include "platform/dialogs/DialogTypes.h"
 #include <QStringList>
 #include <algorithm>
@@ -97,6 +98,8 @@ const HartRow kHartRows[] = {
 // Range-setting commands: their codes 9 and 10 show the texts at id code + 100.
 const std::initializer_list<int> kRangeCommands = {36, 37, 43, 130, 131, 227, 228};
 constexpr int kRangeTextOffset = 100;
+// The range write, whose codes 9 and 10 the texts of those ids describe.
+constexpr int kWriteRangeCommand = 35;
 
 // The PROFIBUS and FOUNDATION Fieldbus rules before the message step, first
 // matching row wins: by record name (empty: any), by the module not being a
@@ -350,11 +353,9 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
         case HartEffect::Repeat:
             RepeatBounded(record, QStringLiteral("device busy (response code %1)").arg(code));
             return;
-        case HartEffect::RangeMessage: {
-            const int textId = Contains(kRangeCommands, command) ? code + kRangeTextOffset : code;
-            HartMessage(record, Text(textId), code, response);
+        case HartEffect::RangeMessage:
+            HartMessage(record, RangeReason(command, code), code, response);
             return;
-        }
         case HartEffect::Message: {
             bool lookupFailed = false;
             QString text = Text(code, &lookupFailed);
@@ -365,6 +366,23 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
         }
         }
     }
+}
+
+QString clsRecordMgr::RangeReason(int command, int code)
+{
+    if (Contains(kRangeCommands, command))
+        return Text(code + kRangeTextOffset);
+    // Codes 9 and 10 name the range values of the range write only; another
+    // command with a meaning of its own for them (a zero adjustment or a
+    // calibration point that takes the applied value) is asked about by that
+    // meaning, from the table the window and the command line name codes by.
+    const auto byte = static_cast<uint8_t>(code);
+    if (command != kWriteRangeCommand && comm::hasCommandSpecificMeaning(byte, command)) {
+        bool german = false;
+        Step("CountryCode", [&] { german = m_deviceInfo->CountryCode() == Module1::kCountryGerman; });
+        return comm::responseCodeName(byte, command, german ? comm::TextLanguage::German : comm::TextLanguage::English);
+    }
+    return Text(code);
 }
 
 bool clsRecordMgr::IsWriteRecord(const clsRecordItem& record) const

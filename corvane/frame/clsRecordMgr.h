@@ -77,6 +77,8 @@ private:
     // them; false when the record is no write record of the description.
     bool TakeDeviceValues(clsRecordItem& record, const QByteArray& response, int code);
     bool IsWriteRecord(const clsRecordItem& record) const;
+    // The question's text for codes 9 and 10 of a command.
+    QString RangeReason(int command, int code);
     // A write the device did not carry out: the transfer fails, and why is told.
     void Refuse(const clsRecordItem& record, int command, const QString& reason);
     void HartMessage(clsRecordItem& record, const QString& text, int responseCode, const QByteArray& response);

@@ -19,10 +19,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace pagecontrols;
 
@@ -298,6 +300,7 @@ void CalibrationPage::cmdAbgleichpunkt_Click(int index)
     }
     try {
         // Only this row's point: the others stay as the device and the dataset have them.
+        m_pointBefore = static_cast<float>(row.point->FloatValue());
         row.point->SetFloatValue(*value);
         if (m_appCalUnit) {
             m_calUnitBefore = m_appCalUnit->StringValue();
@@ -370,6 +373,11 @@ void CalibrationPage::EndCalibration(int index)
         if (refusal.code == code)
             reason = GetTextFromResource(refusal.textId);
     Fail(global::FillPlaceholders(GetTextFromResource(kPointRefusedText), {reason}));
+    // The device keeps the point it held: so does the dataset, and the row
+    // shows it instead of the refused entry.
+    WrittenOrTold(*this, [&] { row.point->SetFloatValue(m_pointBefore); });
+    const QSignalBlocker quiet(row.text);
+    row.text->setText(global::FormatNumber(row.point->FloatValue()));
 }
 
 void CalibrationPage::Fail(const QString& text)

@@ -143,4 +143,5 @@ private:
     bool m_reading = false;
     bool m_readBegun = false;
     int m_calibrating = -1; // the row whose point the device is taking
+    float m_pointBefore = 0; // the point of the row being taken, as the device held it before
 };

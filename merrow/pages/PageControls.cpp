@@ -186,10 +186,20 @@ dialogs::OwnTitle CloseTitle(const QWidget& page)
     return {global::FillPlaceholders(global::LoadLocalizedText(2123), {page.windowTitle()})}; // "%1 Close"
 }
 
-void ReportFixedCurrentStays(const QWidget& page)
+namespace {
+
+QString ThenWhatTheDeviceDoes(const QString& told, const QString& deviceDoes)
+{
+    return deviceDoes.isEmpty() ? told : told + QLatin1Char('\n') + deviceDoes;
+}
+
+} // namespace
+
+void ReportFixedCurrentStays(const PioPage& page, const pioitems::PioSequenceItem& sequence, const QString& deviceDoes)
 {
     // "Fixed Current Mode could not be deactivated!"
-    dialogs::DialogService::instance().Information(CloseTitle(page), global::LoadLocalizedText(2122));
+    dialogs::DialogService::instance().Information(
+        CloseTitle(page), ThenWhatTheDeviceDoes(page.FailureText(2122, sequence), deviceDoes));
 }
 
 bool WrittenOrTold(const QWidget& page, const std::function<void()>& writes)
@@ -206,10 +216,11 @@ bool WrittenOrTold(const QWidget& page, const std::function<void()>& writes)
     return false;
 }
 
-void ReportRefusal(const PioPage& page, const pioitems::PioSequenceItem& sequence)
+void ReportRefusal(const PioPage& page, const pioitems::PioSequenceItem& sequence, const QString& deviceDoes)
 {
-    // "The device did not carry out the request; the output current stays as shown."
-    dialogs::DialogService::instance().Warning(page.windowTitle(), page.FailureText(3862, sequence));
+    // "The device did not change the output current."
+    dialogs::DialogService::instance().Warning(page.windowTitle(),
+                                               ThenWhatTheDeviceDoes(page.FailureText(3862, sequence), deviceDoes));
 }
 
 bool Connected(const pioitems::PioAppItem& connection)

@@ -88,11 +88,14 @@ RangeLimitItems RangeLimitItemControls(QWidget* page, RangeLimits limits);
 void LimitToRange(controls::PioDisplayControl& field, const RangeLimitItems& limits, int16_t unit);
 // The title of the questions a page asks on closing: "%1 Close" with its caption.
 dialogs::OwnTitle CloseTitle(const QWidget& page);
-// Tells the user that the device's output stays fixed although the page closes.
-void ReportFixedCurrentStays(const QWidget& page);
+// Tells the user that the device's output stays fixed although the page
+// closes, and why when the device refused the end of the sequence.
+void ReportFixedCurrentStays(const PioPage& page, const pioitems::PioSequenceItem& sequence,
+                             const QString& deviceDoes = {});
 // Tells the user that the device did not carry out the page's request of
-// the sequence, and why when the device refused it.
-void ReportRefusal(const PioPage& page, const pioitems::PioSequenceItem& sequence);
+// the sequence, and why when the device refused it; then, when given, what
+// the device does now.
+void ReportRefusal(const PioPage& page, const pioitems::PioSequenceItem& sequence, const QString& deviceDoes = {});
 // Whether the connection item ("&&private&&Connect") reports a connected device.
 bool Connected(const pioitems::PioAppItem& connection);
 // Whether the diagnosis extension item reports the output fixed by the fixed-current mode.

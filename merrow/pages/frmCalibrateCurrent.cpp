@@ -337,7 +337,7 @@ bool frmCalibrateCurrent::Form_QueryUnload()
     if (SelectedLevel() == 0 || !AddressZero())
         return true;
     if (m_closing) {
-        ReportFixedCurrentStays(*this);
+        ReportFixedCurrentStays(*this, *m_fixed.seqSetLevelCurr);
         return true;
     }
     m_closing = true;
@@ -353,6 +353,6 @@ bool frmCalibrateCurrent::Form_QueryUnload()
         m_requestedLevel = 0;
         return false;
     }
-    ReportFixedCurrentStays(*this);
+    ReportFixedCurrentStays(*this, *m_fixed.seqSetLevelCurr);
     return true;
 }

@@ -60,6 +60,17 @@ constexpr int16_t kCurveRead = 3807;    // "Data read from the device."
 constexpr int16_t kCurveWritten = 3808; // "Data written to the device."
 constexpr int32_t kRun = applet::SequenceAction::Run;
 
+// The function a message that it was not carried out names, by the text its
+// success would have shown.
+struct FunctionName {
+    int16_t succeeded;
+    int16_t name;
+};
+constexpr FunctionName kFunctionNames[] = {
+    {kZeroAdjusted, kTiltTitle},          // "Adjust Oblique sensor"
+    {kRangeShifted, kTitleParallelShift}, // "Parallel Shift"
+};
+
 // The order in which the page walks the linearisation types.
 constexpr enmPtrbLinType kLinTypeOrder[] = {
     enmPtrbLinType::LINEAR,        enmPtrbLinType::SQUARE_ROOT, enmPtrbLinType::SQUARE_ROOT_3,
@@ -636,9 +647,13 @@ void frmConfigPressure::Finished(int16_t textId, const SequenceOutcome& outcome)
     // A failure is a message under the page's caption, with the device's
     // reason when it refused; a success a line in the status bar.
     if (textId == kNotCarriedOut || outcome.Failed()) {
+        QString notDone = GetTextFromResource(kNotCarriedOut);
+        for (const FunctionName& function : kFunctionNames)
+            if (function.succeeded == textId)
+                notDone = QStringLiteral("%1: %2").arg(GetTextFromResource(function.name), notDone);
         dialogs::DialogService::instance().Warning(
             global::LoadLocalizedText(static_cast<int16_t>(property("Tag").toInt())),
-            sequenceoutcome::FailureText(GetTextFromResource(kNotCarriedOut), outcome));
+            sequenceoutcome::FailureText(notDone, outcome));
         return;
     }
     ShowStatus(textId);

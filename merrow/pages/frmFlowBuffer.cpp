@@ -1,5 +1,6 @@
 #include "merrow/pages/frmFlowBuffer.h"
 #include "merrow/pages/PageControls.h"
+#include "merrow/shell/global.h"
 #include "pioextensions/IViewEx.h"
 #include "pioitems/Ambient.h"
 #include "pioitems/PioAppItem.h"
@@ -29,7 +30,8 @@ constexpr int16_t kRunning = 2614;       // "Integration running"
 constexpr int16_t kStopped = 2615;       // "Integration stopped"
 constexpr int16_t kAskDelete = 2622;     // "Flow buffer is to be deleted! Proceed?"
 constexpr int16_t kActionNotDone = 3997; // "The device did not carry out the totaliser action; ..."
-constexpr int16_t kActionDone = 3998;    // "Totaliser action carried out in the device."
+constexpr int16_t kActionDone = 3998;    // "Flow buffer action carried out in the device."
+constexpr int16_t kDeviceIntegratesNothing = 3980; // "The device integrates no flow; ..."
 const QString kTimeGrey = QStringLiteral("color: #E0E0E0;");
 const QString kTimeBlack = QStringLiteral("color: #000000;");
 
@@ -133,6 +135,7 @@ frmFlowBuffer::frmFlowBuffer() : PioPage(QStringLiteral("frmFlowBuffer"), false,
     AppItem(this, QStringLiteral("appUserLevel"), QStringLiteral("&&private&&UserLevel"));
     AppItem(this, QStringLiteral("appCountryCode"), QStringLiteral("&&private&&countrycode"));
     m_seqSetPidModeBlk = SequenceItem(this, QStringLiteral("seqSetPidModeBlk"), QStringLiteral("SetPidModeBlk"));
+    m_seqReadPid = SequenceItem(this, QStringLiteral("seqReadPid"), QStringLiteral("uploadPid"));
     pioitems::Ambient::SetUserMode(this, true);
 
     using pioitems::PioAppItem;
@@ -145,6 +148,45 @@ frmFlowBuffer::frmFlowBuffer() : PioPage(QStringLiteral("frmFlowBuffer"), false,
     connect(m_appPidInValue, &PioAppItem::ValueChanged, this, [this] { appPidInValue_ValueChanged(); });
     connect(m_seqSetPidModeBlk, &pioitems::PioSequenceItem::StatusChanged, this,
             [this](int32_t status) { seqSetPidModeBlk_StatusChanged(status); });
+    connect(m_seqReadPid, &pioitems::PioSequenceItem::StatusChanged, this,
+            [this](int32_t status) { seqReadPid_StatusChanged(status); });
+}
+
+// The buttons wait for the flow the device integrates; nothing may have read
+// it yet when the page opens on a connected device (only an upload does):
+// the page reads it, leaving the dataset as it is.
+void frmFlowBuffer::ReadDeviceSelection()
+{
+    if (!Registered() || ConnectionState() != kConnected || m_readingDevice
+        || m_appMesswertauswahlShadow->UIntValue() > 0)
+        return;
+    m_readingDevice = ForceSequence(*m_seqReadPid);
+}
+
+void frmFlowBuffer::seqReadPid_StatusChanged(int32_t sequenceStatus)
+{
+    // The read's request is answered whoever asked for it, so that an upload
+    // runs on with the page open; only an adjust, never asked for here, takes
+    // the values into the dataset.
+    if (sequenceStatus == applet::SequenceState::ReadRequest || sequenceStatus == applet::SequenceState::WriteRequest)
+        m_seqReadPid->DoAction(applet::SequenceAction::Run);
+    if (!m_readingDevice || sequenceStatus != applet::SequenceState::Ready)
+        return;
+    m_readingDevice = false;
+    global::SetMainWindowEnabled(true);
+    appMesswertauswahlShadow_ValueChanged();
+    TellWhyNotUsable();
+}
+
+// A flow chosen in the dataset that the device does not integrate (none
+// chosen there): the buttons stay disabled, and the status says why.
+void frmFlowBuffer::TellWhyNotUsable()
+{
+    if (m_readingDevice || ConnectionState() != kConnected || m_appMesswertauswahl->UIntValue() <= 0
+        || m_appMesswertauswahlShadow->UIntValue() > 0)
+        return;
+    m_lblStatus->setText(GetTextFromResource(kDeviceIntegratesNothing));
+    m_lblStatus->setProperty("TextId", kDeviceIntegratesNothing);
 }
 
 int frmFlowBuffer::ConnectionState() const
@@ -204,6 +246,7 @@ void frmFlowBuffer::appConnectionStatus_ValueChanged()
     }
     m_lblTime->setStyleSheet(kTimeBlack);
     appMesswertauswahlShadow_ValueChanged();
+    ReadDeviceSelection();
 }
 
 void frmFlowBuffer::appMesswertauswahl_ValueChanged()
@@ -212,6 +255,7 @@ void frmFlowBuffer::appMesswertauswahl_ValueChanged()
         EnableActions(Stop, DeleteAll, false);
     else
         appMesswertauswahlShadow_ValueChanged(); // the device value may arrive after the edited one
+    TellWhyNotUsable();
 }
 
 // Only a choice of the user resets the action: the notifications of the
@@ -314,6 +358,8 @@ void frmFlowBuffer::OnFirstActivation()
     appBufferAction_ValueChanged();
     if (!m_appPidInValue->OctetValue().toByteArray().isEmpty())
         appPidInValue_ValueChanged();
+    ReadDeviceSelection();
+    TellWhyNotUsable();
 }
 
 void frmFlowBuffer::OnUnload()

@@ -75,6 +75,13 @@ private:
     pioitems::PioAppItem* m_appFlowUnit = nullptr;
     pioitems::PioAppItem* m_appConnectionStatus = nullptr;
     pioitems::PioSequenceItem* m_seqSetPidModeBlk = nullptr;
+    // Reads the device's PID block without taking it into the dataset: the
+    // flow the device integrates, before anything else read it.
+    pioitems::PioSequenceItem* m_seqReadPid = nullptr;
+    bool m_readingDevice = false;
+    void ReadDeviceSelection();
+    void seqReadPid_StatusChanged(int32_t sequenceStatus);
+    void TellWhyNotUsable();
     // The action the dataset held before the one the device is carrying out now.
     std::optional<double> m_actionBefore;
 };

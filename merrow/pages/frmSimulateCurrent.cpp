@@ -27,6 +27,8 @@ constexpr int16_t kTerminate = 2124;        // "Terminate Simulation?"
 constexpr int16_t kEnterCurrent = 3860;     // "Enter a current from %1 mA to %2 mA."
 constexpr int16_t kFixedText = 3965;        // "Output current fixed at %1 mA."
 constexpr int16_t kEndedText = 3966;        // "Current simulation ended; ..."
+constexpr int16_t kStaysFixedText = 3863;   // "The output current stays fixed at %1 mA."
+constexpr int16_t kFollowsText = 3864;      // "The output current follows the measurement."
 
 // The lower limit of the fixed current: a device with the multivariable
 // function signals its low alarm at 3.6 mA, every other at 3.5 mA.
@@ -274,9 +276,13 @@ void frmSimulateCurrent::seqSetLevelCurr_StatusChanged(int32_t sequenceStatus)
         // change would come).
         if (mine && !succeeded)
             m_lastModeState = 99;
-        if (mine && !succeeded && !m_closing)
-            ReportRefusal(*this, *m_fixed.seqSetLevelCurr);
         appDiagnosisExtension_ValueChanged();
+        // Told once the page shows it: what the device does now.
+        if (mine && !succeeded && !m_closing)
+            ReportRefusal(*this, *m_fixed.seqSetLevelCurr,
+                          m_lastModeState == kActive
+                              ? global::FillPlaceholders(GetTextFromResource(kStaysFixedText), {m_txtStromwert->text()})
+                              : GetTextFromResource(kFollowsText));
         // What the device now does, also when it looks as before.
         if (mine && succeeded)
             global::ShowStatus(m_lastModeState == kActive
@@ -296,7 +302,8 @@ bool frmSimulateCurrent::Form_QueryUnload()
     if (!FixedCurrentActive(*m_fixed.appDiagnosisExtension))
         return close;
     if (m_closing) {
-        ReportFixedCurrentStays(*this);
+        ReportFixedCurrentStays(*this, *m_fixed.seqSetLevelCurr,
+                                global::FillPlaceholders(GetTextFromResource(kStaysFixedText), {m_txtStromwert->text()}));
         return true;
     }
     switch (dialogs::DialogService::instance().AskYesNoCancel(CloseTitle(*this), GetTextFromResource(kTerminate))) {

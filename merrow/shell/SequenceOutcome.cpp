@@ -11,22 +11,16 @@
 
 namespace {
 
-// The octet of a record's response that holds the device's response code.
+// The octets of a record's response that hold the command it answers and
+// the device's response code.
+constexpr int kCommandOctet = 0;
 constexpr int kResponseCodeOctet = 1;
 
-// The reason of a refusal in words, by response code; any other code is
-// named by its number.
-struct RefusalText {
-    int code;
-    int16_t textId;
-};
-constexpr RefusalText kRefusalTexts[] = {
-    {comm::ResponseCode::CommandNotImplemented, 3992}, // "The device does not support this command."
-    {comm::ResponseCode::WriteProtected, 3993},        // "The device is write-protected."
-    {comm::ResponseCode::AccessRestricted, 3994},      // "The device restricts the access to this function."
-};
-constexpr int16_t kOtherRefusalText = 3995; // "The device refused the command (response code %1)."
-constexpr int16_t kNothingDoneText = 3996;  // "The function was not carried out."
+// "The device refused the command: %1 (response code %2)." The reason is the
+// response code's meaning for the refused command, in the user's language,
+// from the table the command line names codes by.
+constexpr int16_t kRefusalText = 3995;
+constexpr int16_t kNothingDoneText = 3996; // "The function was not carried out."
 
 QStringList RecordsOf(applet::clsAppletItemManager& manager, const QString& sequence)
 {
@@ -85,6 +79,7 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
         if (!stopped)
             outcome.end = SequenceOutcome::End::Refused;
         outcome.responseCode = code;
+        outcome.command = static_cast<uint8_t>(response[kCommandOctet]);
         outcome.record = record;
         applet::AppletTrace::Error(
             QStringLiteral("%1: the device refused record %2 with response code %3").arg(sequence, record).arg(code));
@@ -97,10 +92,11 @@ QString RefusalReason(const SequenceOutcome& outcome)
 {
     if (!outcome.Failed() || outcome.responseCode == 0)
         return QString();
-    QString reason = global::FillPlaceholders(global::LoadLocalizedText(kOtherRefusalText), {outcome.responseCode});
-    for (const RefusalText& known : kRefusalTexts)
-        if (known.code == outcome.responseCode)
-            reason = global::LoadLocalizedText(known.textId);
+    const QString meaning =
+        comm::responseCodeName(static_cast<uint8_t>(outcome.responseCode), outcome.command,
+                               global::GermanTexts() ? comm::TextLanguage::German : comm::TextLanguage::English);
+    const QString reason =
+        global::FillPlaceholders(global::LoadLocalizedText(kRefusalText), {meaning, outcome.responseCode});
     return QStringLiteral("%1 %2").arg(reason, global::LoadLocalizedText(kNothingDoneText));
 }
 

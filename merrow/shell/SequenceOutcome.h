@@ -18,6 +18,7 @@ struct SequenceOutcome {
     enum class End { Done, Stopped, Refused };
     End end = End::Done;
     int responseCode = 0; // of the refusing record; also of a sequence stopped at a refusal
+    int command = -1;     // the command the refusing record sent
     QString record;       // the refusing record
 
     bool Failed() const { return end != End::Done; }

@@ -977,7 +977,11 @@ void frmMain::EndPendingFunction(bool succeeded)
                 ReadDeviceAfterReset();
         } else {
             applet::AppletTrace::Error(QStringLiteral("frmMain: %1 failed").arg(QLatin1String(end.name)));
-            dialogs::DialogService::instance().Warning(global::kProductTitle, global::LoadLocalizedText(end.failed));
+            // A function aborted at the record rules' question still names the device's reason.
+            const SequenceOutcome outcome =
+                end.sequence ? HowSequenceEnded(QLatin1String(end.sequence)) : SequenceOutcome{};
+            dialogs::DialogService::instance().Warning(
+                global::kProductTitle, sequenceoutcome::FailureText(global::LoadLocalizedText(end.failed), outcome));
         }
     }
 }

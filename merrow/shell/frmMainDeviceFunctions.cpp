@@ -8,6 +8,7 @@
 #include "merrow/shell/frmMain.h"
 #include "merrow/shell/global.h"
 #include "pioextensions/IViewEx.h"
+#include "pioextensions/enmExeption.h"
 #include "pioitems/PioAppItem.h"
 #include "pioitems/PioRecordItem.h"
 #include "pioitems/PioSequenceItem.h"
@@ -43,9 +44,31 @@ constexpr int16_t kFactoryResetTitle = 2146;
 constexpr int16_t kOperationModeTitle = 2607; // warning before the operation-mode switch
 constexpr int16_t kOperationModeText = 2608;
 constexpr int16_t kNotOpenedText = 2690;      // "%1 could not be opened."
-constexpr int16_t kUploadRefusedText = 2691;  // "Reading ... could not be started (%1)."
-constexpr int16_t kViewRefusedText = 2692;    // "The function could not be started (%1)."
+constexpr int16_t kUploadRefusedText = 2691;  // "Reading ... could not be started: %1"
+constexpr int16_t kViewRefusedText = 2692;    // "The function could not be started: %1"
 constexpr int16_t kRequestDroppedText = 2693; // "%1 could not be started: %2"
+
+// Why a request was not started, in the user's words; the result or error
+// number itself goes to the trace only.
+struct StartFailureReason {
+    int32_t result;
+    int16_t textId;
+};
+const StartFailureReason kStartFailureReasons[] = {
+    {applet::kResultBusy, 2694},            // "another function is still running; ..."
+    {applet::kResultConnectionBusy, 2694},
+    {SEQUENCE_BUSY, 2694},
+    {applet::kResultNotConnected, 2695},    // "the device is not connected."
+};
+constexpr int16_t kOtherStartFailureText = 2696; // "the request was not accepted; ..."
+
+QString StartFailureText(int32_t result)
+{
+    for (const StartFailureReason& row : kStartFailureReasons)
+        if (row.result == result)
+            return global::LoadLocalizedText(row.textId);
+    return global::LoadLocalizedText(kOtherStartFailureText);
+}
 constexpr int16_t kLoadedText = 3816;         // "Dataset loaded from %1."
 constexpr int16_t kSavedAsText = 3817;        // "Dataset saved as %1."
 constexpr int16_t kChangesBeforeReadText = 3825; // asked before the device's data replace them
@@ -483,14 +506,15 @@ void frmMain::OnSequenceRequestDropped(const QString& control, const QString& ac
     // The sequence will not run, so the busy window will not enable the main window.
     global::SetMainWindowEnabled(true);
     m_pending = Pending::None; // its message follows
+    TraceError(QStringLiteral("%1 of %2 dropped: %3 (0x%4)")
+                   .arg(action, control, description)
+                   .arg(static_cast<uint32_t>(number), 8, 16, QLatin1Char('0')));
     const auto tell = [&](const char* entry) {
         QString function = m_menus.value(QLatin1String(entry))->text();
         function.remove(QLatin1Char('&'));
-        const QString reason =
-            QStringLiteral("%1 (0x%2)").arg(description).arg(static_cast<uint32_t>(number), 8, 16, QLatin1Char('0'));
         dialogs::DialogService::instance().Warning(
-            global::kProductTitle,
-            global::FillPlaceholders(global::LoadLocalizedText(kRequestDroppedText), {function, reason}));
+            global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kRequestDroppedText),
+                                                            {function, StartFailureText(number)}));
     };
     for (const char* name : kOperationModeControls)
         if (control == QLatin1String(name) && (m_operationModeStep != 0 || m_operationModeWrite != 0)) {
@@ -520,8 +544,9 @@ int32_t frmMain::StartTransferView(const char* className)
 
 void frmMain::TellStartFailure(int16_t textId, int32_t result)
 {
+    TraceError(QStringLiteral("not started: %1").arg(applet::ResultText(result)));
     dialogs::DialogService::instance().Warning(
-        global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(textId), {applet::ResultText(result)}));
+        global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(textId), {StartFailureText(result)}));
 }
 
 // ---- File ----

@@ -222,6 +222,9 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
          DialogResult::Abort, RecordAction::None},
         {35, 12, 0, QStringLiteral("Upper range value too low"), MessageButtons::Ok, DialogResult::Ok,
          RecordAction::Accept},
+        // The zero adjustment's own meaning of code 9, not the range write's.
+        {165, 9, 0, QStringLiteral("Applied Process Too High"), MessageButtons::AbortRetryIgnore,
+         DialogResult::Retry, RecordAction::Repeat},
         {34, 7, 0, QStringLiteral("Write protected"), MessageButtons::AbortRetryIgnore, DialogResult::Retry,
          RecordAction::Repeat},
         {248, 5, 0, QStringLiteral("Error writing/reading parameter!"), MessageButtons::AbortRetryIgnore,

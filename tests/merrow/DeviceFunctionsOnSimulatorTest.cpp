@@ -91,8 +91,8 @@ TEST(DeviceFunctionsOnSimulator, RefusedUploadGivesTheWindowBackAndSaysSo)
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     EXPECT_TRUE(window->isEnabled());
     ASSERT_EQ(applet.dialogs.Requests().size(), 1u);
-    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith("Reading the data from the device could not be started ("))
-        << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              "Reading the data from the device could not be started: the device is not connected.");
 }
 
 TEST(DeviceFunctionsOnSimulator, CancelInTheFactoryResetWarningWritesAndStartsNothing)
@@ -152,8 +152,23 @@ TEST(DeviceFunctionsOnSimulator, FactoryResetThatCannotStartGivesTheWindowBackAn
     // The request runs later and fails there.
     ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled(); }));
     ASSERT_EQ(applet.dialogs.Requests().size(), 2u);
-    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith("Reset to factory default could not be started: "))
-        << LastMessage(applet.dialogs).toStdString();
+    // In words, never the item library's own text or number.
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              "Reset to factory default could not be started: the request was not accepted; try again.");
+
+    // A German user reads it all in German.
+    DeviceApplet german;
+    german.PutNumber(QStringLiteral("&&private&&countrycode"), 49);
+    frmMain* second = german.StartWithConnectAllowed();
+    ASSERT_NE(second, nullptr);
+    second->Menu(QStringLiteral("mnuDeviceFactoryReset"))->setEnabled(true);
+    german.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    german.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    german.Trigger(*second, "mnuDeviceFactoryReset");
+    ASSERT_TRUE(piotest::RunUntil([&] { return second->isEnabled() && german.dialogs.Requests().size() == 2u; }));
+    const QString told = LastMessage(german.dialogs);
+    EXPECT_TRUE(told.endsWith(" konnte nicht gestartet werden: die Anforderung wurde nicht angenommen; versuchen Sie es erneut."))
+        << told.toStdString();
 }
 
 TEST(DeviceFunctionsOnSimulator, OperationModeSwitchReadsAdjustsWritesScaleWithoutDecimalsAndDisconnects)

@@ -89,8 +89,8 @@ TEST(FileAndTransferViews, ViewThatCannotBeStartedIsReportedAndGivesTheWindowBac
     window->setEnabled(false);
     window->Menu(QStringLiteral("mnuDeviceSaveToDevice"))->trigger();
     EXPECT_TRUE(window->isEnabled());
-    EXPECT_EQ(LastMessage(applet.dialogs),
-              QStringLiteral("The function could not be started (%1).").arg(applet::ResultText(applet::kResultViewNotCreated)));
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              "The function could not be started: the request was not accepted; try again.");
 }
 
 TEST(FileAndTransferViews, SaveAsThenOpenRestoresTheDatasetAndAlwaysTakesItAsFitting)

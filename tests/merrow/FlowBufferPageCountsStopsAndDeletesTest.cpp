@@ -2,7 +2,8 @@
 // from the page it counts the chosen flow while the simulator's process time
 // moves on, stops, deletes after the user confirms, keeps showing a running
 // totaliser as running when it is opened or the dataset is read again, and
-// with no flow chosen offers and sends nothing.
+// with no flow chosen offers and sends nothing; opened before anything read
+// the device, it reads which flow the device integrates.
 #include "DeviceFunctionSupport.h"
 #include "merrow/pages/frmFlowBuffer.h"
 #include "pioitems/PioAppItem.h"
@@ -181,4 +182,37 @@ TEST_F(FlowBufferPage, ARefusedActionIsToldSendsNothingAndTheWindowLives)
     EXPECT_FALSE(totaliser().running());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(FindPage<frmFlowBuffer>(*window), page);
+}
+
+// Opened before anything read the device's PID block (as after a connect to
+// a project that holds the flow): the page reads which flow the device
+// integrates, so the totaliser can be started and deleted at once, with its
+// unit; a flow the device does not integrate leaves the buttons disabled
+// with the reason on the page, and the dataset keeps the flow chosen.
+TEST(FlowBufferPageBeforeARead, ReadsTheFlowTheDeviceIntegratesAndOffersItsActionsOrSaysWhyNot)
+{
+    for (const int integrated : {sim::Totaliser::Volume, sim::Totaliser::None}) {
+        SCOPED_TRACE(integrated);
+        DeviceApplet applet;
+        PIO_REQUIRE_APPLET(applet);
+        QString error;
+        ASSERT_TRUE(MakeFlowComputer(applet.device.transmitter(), error)) << error.toStdString();
+        applet.device.transmitter().device().totaliser.select(static_cast<sim::Totaliser::Selection>(integrated));
+        frmMain* window = applet.StartConnected(139);
+        ASSERT_NE(window, nullptr);
+        applet.PutNumber(QStringLiteral("pidModeBlkPermitted"), sim::Totaliser::Volume); // the project's choice
+        auto* page = OpenPage<frmFlowBuffer>(applet, *window, "mnuFlowBuffer");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled(); }));
+        piotest::Settle();
+        const bool offered = integrated == sim::Totaliser::Volume;
+        EXPECT_EQ(page->cmdAction(frmFlowBuffer::Start)->isEnabled(), offered);
+        for (int action = frmFlowBuffer::DeleteLastHour; action <= frmFlowBuffer::DeleteAll; ++action)
+            EXPECT_EQ(page->cmdAction(action)->isEnabled(), offered) << action;
+        if (offered)
+            EXPECT_EQ(page->lblFlowUnit()->text(), QStringLiteral("m³"));
+        else
+            EXPECT_EQ(page->lblStatus()->text(), global::LoadLocalizedText(3980));
+        EXPECT_EQ(applet.Number(QStringLiteral("pidModeBlkPermitted")), sim::Totaliser::Volume);
+    }
 }

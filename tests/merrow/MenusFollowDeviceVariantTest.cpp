@@ -166,7 +166,7 @@ TEST(MenusFollowDeviceVariant, GermanCaptionsAndTheWindowEntriesKeepTheirTexts)
     EXPECT_EQ(w->Menu(QStringLiteral("mnuWindowTileVertical"))->text(), "&Nebeneinander");
     EXPECT_EQ(w->Button(QStringLiteral("tbConnect"))->toolTip(), "Verbindung aufbauen");
     EXPECT_EQ(global::LoadLocalizedText(2534),
-              "Die Simulation des Ausgangssignals beeinflusst den Prozess.\nSimulation trotzdem starten?");
+              "Die Simulation beeinflusst den Prozess.\nSimulation trotzdem starten?");
     applet.PutNumber(QStringLiteral("&&private&&countrycode"), 33);
     EXPECT_EQ(global::LoadLocalizedText(2001), "Connection Canceled");
 }

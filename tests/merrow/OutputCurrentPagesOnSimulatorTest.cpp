@@ -178,7 +178,7 @@ TEST(OutputCurrentPagesOnSimulator, CalibrationFollowsARefusalLeavesFixedModeWit
     applet.device.device().loopCurrentEnabled = false;
     page->parentWidget()->close();
     ASSERT_TRUE(piotest::RunUntil([&] { return Closed(*window) && window->isEnabled(); }));
-    EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2122));
+    ExpectNotDoneWithReason(LastMessage(applet.dialogs), 2122);
     applet.device.device().loopCurrentEnabled = true;
 
     // Opened again, the page shows the fixed level; closing the main window

@@ -6,71 +6,124 @@ namespace comm {
 
 namespace {
 
+// The name of a response code in each language the programs speak: English
+// (the command line, traces) and German; one table serves both.
 struct CodeName {
     uint8_t code;
-    const char* name;
+    const char* english;
+    const char* german;
 };
 
 // Codes with one meaning on every command.
 constexpr CodeName kGenericCodes[] = {
-    {0, "Success"},
-    {1, "Undefined"},
-    {2, "Invalid Selection"},
-    {3, "Passed Parameter Too Large"},
-    {4, "Passed Parameter Too Small"},
-    {5, "Too Few Data Bytes Received"},
-    {6, "Device-Specific Command Error"},
-    {7, "In Write Protect Mode"},
-    {16, "Access Restricted"},
-    {17, "Invalid Device Variable Index"},
-    {18, "Invalid Units Code"},
-    {19, "Device Variable Index Not Allowed"},
-    {20, "Invalid Extended Command Number"},
-    {30, "Command Response Truncated"},
-    {32, "Busy"},
-    {33, "Delayed Response Initiated"},
-    {34, "Delayed Response Running"},
-    {35, "Delayed Response Dead"},
-    {36, "Delayed Response Conflict"},
-    {64, "Command Not Implemented"},
+    {0, "Success", "Erfolg"},
+    {1, "Undefined", "Nicht definiert"},
+    {2, "Invalid Selection", "Ungültige Auswahl"},
+    {3, "Passed Parameter Too Large", "Übergebener Parameter zu groß"},
+    {4, "Passed Parameter Too Small", "Übergebener Parameter zu klein"},
+    {5, "Too Few Data Bytes Received", "Zu wenige Datenbytes empfangen"},
+    {6, "Device-Specific Command Error", "Gerätespezifischer Befehlsfehler"},
+    {7, "In Write Protect Mode", "Schreibschutz aktiv"},
+    {16, "Access Restricted", "Zugriff eingeschränkt"},
+    {17, "Invalid Device Variable Index", "Ungültiger Index der Gerätevariablen"},
+    {18, "Invalid Units Code", "Ungültige Einheit"},
+    {19, "Device Variable Index Not Allowed", "Index der Gerätevariablen nicht erlaubt"},
+    {20, "Invalid Extended Command Number", "Ungültige erweiterte Befehlsnummer"},
+    {30, "Command Response Truncated", "Antwort gekürzt"},
+    {32, "Busy", "Gerät beschäftigt"},
+    {33, "Delayed Response Initiated", "Verzögerte Antwort eingeleitet"},
+    {34, "Delayed Response Running", "Verzögerte Antwort läuft"},
+    {35, "Delayed Response Dead", "Verzögerte Antwort abgebrochen"},
+    {36, "Delayed Response Conflict", "Konflikt verzögerter Antworten"},
+    {64, "Command Not Implemented", "Befehl nicht implementiert"},
 };
 
 struct CommandCodeName {
     uint8_t command;
     uint8_t code;
-    const char* name;
+    const char* english;
+    const char* german;
 };
 
-// Codes whose meaning depends on the command.
+// Codes whose meaning depends on the command: the universal and common
+// practice commands, then the transmitter's own commands (128 and up).
 constexpr CommandCodeName kCommandCodes[] = {
-    {6, 2, "Invalid Poll Address Selection"},
-    {6, 12, "Invalid Mode Selection"},
-    {9, 8, "Update Failure"},
-    {34, 8, "Set To Nearest Possible Value"},
-    {35, 8, "Set To Nearest Possible Value"},
-    {35, 9, "Lower Range Value Too High"},
-    {35, 10, "Lower Range Value Too Low"},
-    {35, 11, "Upper Range Value Too High"},
-    {35, 12, "Upper Range Value Too Low"},
-    {35, 13, "Upper And Lower Range Values Out Of Limits"},
-    {35, 14, "Span Too Small"},
-    {35, 29, "Invalid Span"},
-    {36, 9, "Applied Process Too High"},
-    {36, 10, "Applied Process Too Low"},
-    {36, 14, "Span Too Small"},
-    {36, 29, "Invalid Span"},
-    {37, 9, "Applied Process Too High"},
-    {37, 10, "Applied Process Too Low"},
-    {37, 14, "New Lower Range Value Pushed Upper Range Value Over Transducer Limit"},
-    {38, 9, "Configuration Change Counter Mismatch"},
-    {40, 11, "Loop Current Not Active (Device In Multidrop Mode)"},
-    {45, 9, "Incorrect Loop Current Mode Or Value"},
-    {45, 11, "Loop Current Not Active (Device In Multidrop Mode)"},
-    {46, 9, "Incorrect Loop Current Mode Or Value"},
-    {46, 11, "Loop Current Not Active (Device In Multidrop Mode)"},
-    {48, 8, "Update In Progress"},
-    {48, 14, "Status Bytes Mismatch"},
+    {6, 2, "Invalid Poll Address Selection", "Ungültige Pollingadresse"},
+    {6, 12, "Invalid Mode Selection", "Ungültige Betriebsart"},
+    {9, 8, "Update Failure", "Aktualisierung fehlgeschlagen"},
+    {34, 8, "Set To Nearest Possible Value", "Auf nächstmöglichen Wert gesetzt"},
+    {35, 8, "Set To Nearest Possible Value", "Auf nächstmöglichen Wert gesetzt"},
+    {35, 9, "Lower Range Value Too High", "Messanfang zu hoch"},
+    {35, 10, "Lower Range Value Too Low", "Messanfang zu niedrig"},
+    {35, 11, "Upper Range Value Too High", "Messende zu hoch"},
+    {35, 12, "Upper Range Value Too Low", "Messende zu niedrig"},
+    {35, 13, "Upper And Lower Range Values Out Of Limits", "Messanfang und Messende außerhalb der Grenzen"},
+    {35, 14, "Span Too Small", "Messspanne zu klein"},
+    {35, 29, "Invalid Span", "Ungültige Messspanne"},
+    {36, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {36, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {36, 14, "Span Too Small", "Messspanne zu klein"},
+    {36, 29, "Invalid Span", "Ungültige Messspanne"},
+    {37, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {37, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {37, 14, "New Lower Range Value Pushed Upper Range Value Over Transducer Limit",
+     "Neuer Messanfang hat das Messende über die Sensorgrenze verschoben"},
+    {38, 9, "Configuration Change Counter Mismatch", "Konfigurationszähler stimmt nicht überein"},
+    {40, 11, "Loop Current Not Active (Device In Multidrop Mode)", "Schleifenstrom nicht aktiv (Gerät im Multidrop-Betrieb)"},
+    {43, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {43, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {45, 9, "Incorrect Loop Current Mode Or Value", "Falsche Betriebsart oder falscher Wert des Schleifenstroms"},
+    {45, 11, "Loop Current Not Active (Device In Multidrop Mode)", "Schleifenstrom nicht aktiv (Gerät im Multidrop-Betrieb)"},
+    {46, 9, "Incorrect Loop Current Mode Or Value", "Falsche Betriebsart oder falscher Wert des Schleifenstroms"},
+    {46, 11, "Loop Current Not Active (Device In Multidrop Mode)", "Schleifenstrom nicht aktiv (Gerät im Multidrop-Betrieb)"},
+    {48, 8, "Update In Progress", "Aktualisierung läuft"},
+    {48, 14, "Status Bytes Mismatch", "Statusbytes stimmen nicht überein"},
+    // Static pressure range values and the zero adjustment of a tilted sensor
+    // take the pressure applied now.
+    {130, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {130, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {131, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {131, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {165, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {165, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    // Calibration points: the applied value or the reference against the
+    // sensor limits, the two points against the minimum span and each other.
+    {167, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {167, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {167, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {167, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {168, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {168, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {168, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {168, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {170, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {170, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {170, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {170, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {171, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {171, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {171, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {171, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {173, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {173, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {173, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {173, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {174, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {174, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
+    {174, 11, "Calibration Out Of Bounds", "Abgleich außerhalb der Grenzen"},
+    {174, 29, "Calibration Points Too Close", "Abgleichpunkte zu nah beieinander"},
+    {175, 9, "Applied Process Too High", "Anliegender Prozesswert zu hoch"},
+    {175, 10, "Applied Process Too Low", "Anliegender Prozesswert zu niedrig"},
 };
+
+// A code without an entry: its class.
+constexpr CodeName kUnlistedWarning = {0, "Command-Specific Warning", "Befehlsspezifische Warnung"};
+constexpr CodeName kUnlistedError = {0, "Command-Specific Error", "Befehlsspezifischer Fehler"};
+
+QString inLanguage(const char* english, const char* german, TextLanguage language)
+{
+    return QString::fromUtf8(language == TextLanguage::German ? german : english);
+}
 
 struct ClassRange {
     uint8_t first;
@@ -196,17 +249,25 @@ ResponseCodeClass responseCodeClass(uint8_t code)
     return ResponseCodeClass::Error;
 }
 
-QString responseCodeName(uint8_t code, int command)
+bool hasCommandSpecificMeaning(uint8_t code, int command)
 {
     for (const CommandCodeName& e : kCommandCodes)
         if (e.command == command && e.code == code)
-            return QString::fromLatin1(e.name);
+            return true;
+    return false;
+}
+
+QString responseCodeName(uint8_t code, int command, TextLanguage language)
+{
+    for (const CommandCodeName& e : kCommandCodes)
+        if (e.command == command && e.code == code)
+            return inLanguage(e.english, e.german, language);
     for (const CodeName& e : kGenericCodes)
         if (e.code == code)
-            return QString::fromLatin1(e.name);
-    return responseCodeClass(code) == ResponseCodeClass::Warning
-               ? QStringLiteral("Command-Specific Warning")
-               : QStringLiteral("Command-Specific Error");
+            return inLanguage(e.english, e.german, language);
+    const CodeName& unlisted =
+        responseCodeClass(code) == ResponseCodeClass::Warning ? kUnlistedWarning : kUnlistedError;
+    return inLanguage(unlisted.english, unlisted.german, language);
 }
 
 QStringList communicationErrorNames(uint8_t firstStatusByte)

@@ -49,9 +49,15 @@ inline bool isCommunicationError(uint8_t firstStatusByte)
 }
 
 ResponseCodeClass responseCodeClass(uint8_t code);
+// The languages the response codes are named in.
+enum class TextLanguage { English, German };
 // Name of a response code; a command-specific meaning is used when the command
-// has one (command -1: the generic name only).
-QString responseCodeName(uint8_t code, int command = -1);
+// has one (command -1: the generic name only). The command line and the
+// window name codes from the same table, each in its user's language.
+QString responseCodeName(uint8_t code, int command = -1, TextLanguage language = TextLanguage::English);
+// Whether the command gives the code a meaning of its own (then
+// responseCodeName names that meaning, not the generic one).
+bool hasCommandSpecificMeaning(uint8_t code, int command);
 // Names of the set bits of a communication-error byte.
 QStringList communicationErrorNames(uint8_t firstStatusByte);
 // Names of the set bits of the field device status byte, highest bit first.

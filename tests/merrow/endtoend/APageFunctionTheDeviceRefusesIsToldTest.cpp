@@ -18,6 +18,7 @@
 #include "merrow/pages/frmStatus.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
+#include "platform/comm/hart/HartStatus.h"
 #include "platform/controls/PioLabelTextUnit.h"
 #include "sim/SimOptions.h"
 #include "sim/Totaliser.h"
@@ -80,13 +81,15 @@ protected:
         global::ShowStatus(QStringLiteral("An earlier function ended well."));
         for (const DialogResult answer : confirmations)
             applet.dialogs.AnswerMessage(answer);
-        if (code == kWriteProtected)
+        if (code != kNotImplemented)
             applet.dialogs.AnswerMessage(rulesAnswer); // the record rules ask
         device().injectResponseCode(code, times, command);
         const size_t before = applet.dialogs.Requests().size();
         applet.commands.clear();
         press();
-        const QString reason = global::LoadLocalizedText(code == kNotImplemented ? 3992 : 3993);
+        // The reason in words, as the command line names the code.
+        const QString reason =
+            global::FillPlaceholders(global::LoadLocalizedText(3995), {comm::responseCodeName(code, command), code});
         ASSERT_TRUE(piotest::RunUntil([&] {
             return applet.dialogs.Requests().size() > before && LastMessage(applet.dialogs).contains(reason)
                 && window->isEnabled() && applet.SequenceState(sequence) == 0;
@@ -105,7 +108,8 @@ protected:
             << told.toStdString();
         EXPECT_TRUE(told.contains(global::LoadLocalizedText(3996))) << told.toStdString();
         EXPECT_TRUE(window->PanelText(4).isEmpty()) << "success shown: " << window->PanelText(4).toStdString();
-        EXPECT_TRUE(window->isEnabled());
+        // A page that reads the device again after the refusal gives the window back after it.
+        EXPECT_TRUE(piotest::RunUntil([&] { return window->isEnabled(); }));
     }
 
     CorvaneDeviceApplet applet;
@@ -133,8 +137,12 @@ TEST_F(RefusedFunctions, EveryFunctionRefusedWith64OrWith7AndIgnoreSaysWhyAndSho
             ASSERT_TRUE(piotest::RunUntil([&] { return page->cmdAbgleichpunkt(0)->isEnabled() && window->isEnabled(); }));
             int row = 0;
             for (const char* sequence : sequences) {
-                page->txtAbgleichpunkt(row)->setText(QStringLiteral("0"));
+                // The refused entry gives way to the point the device holds.
+                const QString typed = QStringLiteral("0.125");
+                page->txtAbgleichpunkt(row)->setText(typed);
                 ExpectRefusalTold(code, sequence, 3872, [&] { page->cmdAbgleichpunkt(row)->click(); });
+                EXPECT_TRUE(piotest::RunUntil([&] { return page->txtAbgleichpunkt(row)->text() != typed; }));
+                EXPECT_TRUE(global::ParseNumber(page->txtAbgleichpunkt(row)->text()).has_value());
                 ++row;
             }
             page->parentWidget()->close();
@@ -212,6 +220,8 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
         ASSERT_TRUE(piotest::RunUntil([&] { return simulation->chkSimulate()->isEnabled() && window->isEnabled(); }));
         simulation->txtStromwert()->setText(QStringLiteral("12"));
         ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
+        EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(global::LoadLocalizedText(3864)))
+            << LastMessage(applet.dialogs).toStdString();
         EXPECT_FALSE(device().device().fixedCurrent.has_value());
         EXPECT_FALSE(simulation->chkSimulate()->isChecked());
         EXPECT_TRUE(simulation->txtStromwert()->isEnabled());
@@ -220,6 +230,10 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
             return window->isEnabled() && device().device().fixedCurrent == 12.0f && !simulation->SequenceRunning();
         }));
         ExpectRefusalTold(code, "SetLevelCurr", 3862, [&] { simulation->chkSimulate()->click(); });
+        // The message ends with what the device does: the page already shows it.
+        EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(
+            global::FillPlaceholders(global::LoadLocalizedText(3863), {simulation->txtStromwert()->text()})))
+            << LastMessage(applet.dialogs).toStdString();
         EXPECT_EQ(device().device().fixedCurrent, 12.0f);
         EXPECT_TRUE(simulation->chkSimulate()->isChecked());
         FindPage<frmCalibrateCurrent>(*window)->parentWidget()->close();
@@ -232,9 +246,17 @@ TEST_F(RefusedFunctions, TheOutputCurrentRefusedWith64OrWith7AndIgnoreSaysWhyAnd
             applet.dialogs.AnswerMessage(DialogResult::Ignore);
         applet.dialogs.AnswerMessage(DialogResult::Ok);
         device().injectResponseCode(code, 1, CommandOf("SetLevelCurr"));
+        const QString level = simulation->txtStromwert()->text();
         simulation->parentWidget()->close();
         ASSERT_TRUE(piotest::RunUntil([&] { return !FindPage<frmSimulateCurrent>(*window) && window->isEnabled(); }));
-        EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(2122));
+        // What was not done, why, and what the device does now.
+        const QStringList told = LastMessage(applet.dialogs).split(QLatin1Char('\n'));
+        ASSERT_EQ(told.size(), 3) << LastMessage(applet.dialogs).toStdString();
+        EXPECT_EQ(told[0], global::LoadLocalizedText(2122));
+        EXPECT_EQ(told[1], global::FillPlaceholders(global::LoadLocalizedText(3995),
+                                                    {comm::responseCodeName(code, CommandOf("SetLevelCurr")), code})
+                               + QLatin1Char(' ') + global::LoadLocalizedText(3996));
+        EXPECT_EQ(told[2], global::FillPlaceholders(global::LoadLocalizedText(3863), {level}));
         EXPECT_EQ(device().device().fixedCurrent, 12.0f);
         EXPECT_EQ(applet.dialogs.PendingAnswers(), 0);
         device().device().fixedCurrent.reset();
@@ -293,7 +315,26 @@ TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbor
     // Aborted at the record rules' question, the function still names the device's reason.
     ExpectRefusalTold(kWriteProtected, "SetPtrbUpperRangeValue", 2704,
                       [&] { pressure->cmdSetUpperRangeValue()->click(); }, {}, DialogResult::Abort);
+    // The zero adjustment's code 9 is the applied pressure's, not the range's:
+    // the question and the end say so.
+    constexpr uint8_t kAppliedTooHigh = 9;
+    const size_t asked = applet.dialogs.Requests().size();
+    ExpectRefusalTold(kAppliedTooHigh, "SetSecondaryVariable1Zero", 2704,
+                      [&] { pressure->cmdMesswerkschieflageAbgleichen()->click(); }, {DialogResult::Ok},
+                      DialogResult::Abort);
+    const QString meaning = comm::responseCodeName(kAppliedTooHigh, CommandOf("SetSecondaryVariable1Zero"));
+    EXPECT_EQ(meaning, "Applied Process Too High");
+    ASSERT_GT(applet.dialogs.Requests().size(), asked + 1);
+    EXPECT_EQ(applet.dialogs.Requests()[asked + 1].text, meaning);
+    // The end names the function by its title.
+    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith(global::LoadLocalizedText(2126) + QStringLiteral(": ")))
+        << LastMessage(applet.dialogs).toStdString();
     pressure->parentWidget()->close();
+
+    // A factory reset the device refuses with "access restricted", aborted at the question.
+    constexpr uint8_t kAccessRestricted = 16;
+    ExpectRefusalTold(kAccessRestricted, "InitiateFactoryReset", 3812,
+                      [&] { applet.Trigger(*window, "mnuDeviceFactoryReset"); }, {DialogResult::Ok}, DialogResult::Abort);
 
     // The self-test the device answers "command not supported" (its status is
     // also read cyclically, so every read of it is refused meanwhile).

@@ -226,6 +226,17 @@ TEST(HartStatus, NamesComeFromTheTables)
     EXPECT_EQ(responseCodeName(9, 38), "Configuration Change Counter Mismatch");
     EXPECT_EQ(responseCodeName(9), "Command-Specific Error");
     EXPECT_EQ(responseCodeName(14), "Command-Specific Warning");
+    // The same code means another thing on a command that takes the applied pressure.
+    EXPECT_EQ(responseCodeName(9, 165), "Applied Process Too High");
+    EXPECT_EQ(responseCodeName(9, 165, TextLanguage::German), "Anliegender Prozesswert zu hoch");
+    EXPECT_EQ(responseCodeName(9, 35, TextLanguage::German), "Messanfang zu hoch");
+    // Every code of every command has its German name, never the English one.
+    for (int command = -1; command < 256; ++command)
+        for (int code = 0; code < 128; ++code) {
+            const QString german = responseCodeName(static_cast<uint8_t>(code), command, TextLanguage::German);
+            ASSERT_FALSE(german.isEmpty()) << command << "/" << code;
+            ASSERT_NE(german, responseCodeName(static_cast<uint8_t>(code), command)) << command << "/" << code;
+        }
     EXPECT_EQ(responseCodeClass(0), ResponseCodeClass::Success);
     EXPECT_EQ(responseCodeClass(8), ResponseCodeClass::Warning);
     EXPECT_EQ(responseCodeClass(14), ResponseCodeClass::Warning);
