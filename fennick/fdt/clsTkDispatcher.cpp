@@ -1055,13 +1055,15 @@ std::shared_ptr<clsSequenceManager> clsTkDispatcher::EnsureSequenceManager()
     if (!m_sequences) {
         m_sequences = std::make_shared<clsSequenceManager>();
         const std::weak_ptr<clsTkDispatcher> weak = weak_from_this();
-        m_sequences->onUploadFinished = [weak](const QString& invokeId, bool success) {
+        m_sequences->onUploadFinished = [weak](const QString& invokeId, bool success,
+                                               const comm::TransferOutcome& outcome) {
             if (const auto self = weak.lock())
-                self->privMgrSequence_onUploadFinished(invokeId, success);
+                self->privMgrSequence_onUploadFinished(invokeId, success, outcome);
         };
-        m_sequences->onDownloadFinished = [weak](const QString& invokeId, bool success) {
+        m_sequences->onDownloadFinished = [weak](const QString& invokeId, bool success,
+                                                 const comm::TransferOutcome& outcome) {
             if (const auto self = weak.lock())
-                self->privMgrSequence_onDownloadFinished(invokeId, success);
+                self->privMgrSequence_onDownloadFinished(invokeId, success, outcome);
         };
     }
     return m_sequences;
@@ -1214,13 +1216,14 @@ void clsTkDispatcher::OnTransactionResponse(const QString& invokeId, const QStri
 
 // --- Transfer completion, saving, channel-data hint ---------------------------------------
 
-void clsTkDispatcher::privMgrSequence_onUploadFinished(const QString& invokeId, bool success)
+void clsTkDispatcher::privMgrSequence_onUploadFinished(const QString& invokeId, bool success,
+                                                       const comm::TransferOutcome& outcome)
 {
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     AtFrameBoundary(
         [&] {
             if (const auto events = DtmEvents())
-                events->OnUploadFinished(m_systemTag, invokeId, success);
+                events->OnUploadFinished(m_systemTag, invokeId, success, outcome);
         },
         [](const automation::ComError& error) {
             Debugging::TraceError(QStringLiteral("IDtmEvents::OnUploadFinished: Runtime error ")
@@ -1249,13 +1252,14 @@ void clsTkDispatcher::SaveAppletData()
     });
 }
 
-void clsTkDispatcher::privMgrSequence_onDownloadFinished(const QString& invokeId, bool success)
+void clsTkDispatcher::privMgrSequence_onDownloadFinished(const QString& invokeId, bool success,
+                                                         const comm::TransferOutcome& outcome)
 {
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     AtFrameBoundary(
         [&] {
             if (const auto events = DtmEvents())
-                events->OnDownloadFinished(m_systemTag, invokeId, success);
+                events->OnDownloadFinished(m_systemTag, invokeId, success, outcome);
         },
         [](const automation::ComError& error) {
             Debugging::TraceError(QStringLiteral("IDtmEvents::OnDownloadFinished: Runtime error ")

@@ -248,8 +248,8 @@ private:
     void StopWatchdog();
     void privWatchdog_TimeoutOccured(int16_t kind);
     void privMgrConnectStatus_Done(int32_t lastError);
-    void privMgrSequence_onUploadFinished(const QString& invokeId, bool success);
-    void privMgrSequence_onDownloadFinished(const QString& invokeId, bool success);
+    void privMgrSequence_onUploadFinished(const QString& invokeId, bool success, const comm::TransferOutcome& outcome);
+    void privMgrSequence_onDownloadFinished(const QString& invokeId, bool success, const comm::TransferOutcome& outcome);
     // The applet's values into the instance data (the end of a good transfer).
     void SaveAppletData();
     void privChannelDataWarn_Done(bool suppress);
