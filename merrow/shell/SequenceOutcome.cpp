@@ -93,15 +93,19 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
     return outcome;
 }
 
+QString ResponseCodeReason(int responseCode)
+{
+    for (const RefusalText& known : kRefusalTexts)
+        if (known.code == responseCode)
+            return global::LoadLocalizedText(known.textId);
+    return global::FillPlaceholders(global::LoadLocalizedText(kOtherRefusalText), {responseCode});
+}
+
 QString RefusalReason(const SequenceOutcome& outcome)
 {
     if (!outcome.Failed() || outcome.responseCode == 0)
         return QString();
-    QString reason = global::FillPlaceholders(global::LoadLocalizedText(kOtherRefusalText), {outcome.responseCode});
-    for (const RefusalText& known : kRefusalTexts)
-        if (known.code == outcome.responseCode)
-            reason = global::LoadLocalizedText(known.textId);
-    return QStringLiteral("%1 %2").arg(reason, global::LoadLocalizedText(kNothingDoneText));
+    return QStringLiteral("%1 %2").arg(ResponseCodeReason(outcome.responseCode), global::LoadLocalizedText(kNothingDoneText));
 }
 
 QString FailureText(const QString& notDone, const SequenceOutcome& outcome)

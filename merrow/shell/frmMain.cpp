@@ -977,7 +977,10 @@ void frmMain::EndPendingFunction(bool succeeded)
                 ReadDeviceAfterReset();
         } else {
             applet::AppletTrace::Error(QStringLiteral("frmMain: %1 failed").arg(QLatin1String(end.name)));
-            dialogs::DialogService::instance().Warning(global::kProductTitle, global::LoadLocalizedText(end.failed));
+            // A transfer says why it failed: the refused command, a lost connection, an abort.
+            const QString notDone = global::LoadLocalizedText(end.failed);
+            dialogs::DialogService::instance().Warning(
+                global::kProductTitle, function == Pending::Upload ? WithTransferAccount(notDone, true) : notDone);
         }
     }
 }

@@ -57,7 +57,7 @@ QString DeviceText(const TransferOutcome& outcome)
     case TransferOutcome::Lock::WrittenAgain:
         return outcome.Succeeded()
                    ? QStringLiteral("the write lock was written as the dataset holds it")
-                   : QStringLiteral("the write lock was written again; written before: %1").arg(WrittenList(outcome));
+                   : QStringLiteral("written before: %1; the write lock was written again").arg(WrittenList(outcome));
     case TransferOutcome::Lock::MayBeUnlocked:
         return QStringLiteral("the device may be left unlocked; written before: %1").arg(WrittenList(outcome));
     }

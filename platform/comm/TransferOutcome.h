@@ -57,8 +57,8 @@ QString EndName(TransferOutcome::End end);
 // The failed record in words: "record NAME: response code N (words)",
 // "record NAME: no valid response from the device"; empty when none failed.
 QString FailedRecordText(const TransferOutcome& outcome);
-// What the device holds of the write lock and the records, in words: "the
-// write lock was written again (written before: ...)", "the device may be
+// What the device holds of the write lock and the records, in words:
+// "written before: ...; the write lock was written again", "the device may be
 // left unlocked; written before: ...", "nothing was written to the device";
 // empty for an upload's outcome, which writes nothing.
 QString DeviceText(const TransferOutcome& outcome);
