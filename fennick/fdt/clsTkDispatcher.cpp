@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 #ifndef TRIVEX_VERSION
 #define TRIVEX_VERSION "0.0.0"
@@ -329,6 +330,9 @@ void clsTkDispatcher::Class_InitProperties()
 
 void clsTkDispatcher::Class_ReadProperties(const automation::PropertyBag& bag)
 {
+    // What goes wrong from here to the environment is why the DTM refuses it.
+    m_loadCauses.clear();
+    Debugging::CauseCollector collect(m_loadCauses);
     RunMethod(DtmMethod::Class_ReadProperties, false, [&](const DtmGate::MethodGate& gate) {
         if (!Admitted(gate))
             return false;
@@ -471,16 +475,27 @@ bool clsTkDispatcher::Environment(const QString& systemTag, const std::shared_pt
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     const DtmGate::MethodGate& gate = DtmGate::Gate(DtmMethod::IDtm_Environment);
     Debugging::TraceInfo(QLatin1String(gate.entryTrace));
-    bool ok = AttachContainer(systemTag, container);
-    if (ok) {
-        if (m_status == DtmStatus::ExistingCreated) {
-            SetDtmStatus(DtmStatus::Running);
-        } else if (m_status == DtmStatus::NewCreated) {
-            SetDtmStatus(DtmStatus::NewEnabled);
-        } else {
-            ReportWrongStatus(QLatin1String(gate.refusal));
-            ok = false;
+    bool ok = false;
+    {
+        Debugging::CauseCollector collect(m_loadCauses);
+        ok = AttachContainer(systemTag, container);
+        if (ok) {
+            if (m_status == DtmStatus::ExistingCreated) {
+                SetDtmStatus(DtmStatus::Running);
+            } else if (m_status == DtmStatus::NewCreated) {
+                SetDtmStatus(DtmStatus::NewEnabled);
+            } else {
+                ReportWrongStatus(QLatin1String(gate.refusal));
+                ok = false;
+            }
         }
+    }
+    // A refusal tells the frame why, in the DTM's own words, as its error
+    // messages: what went wrong since the stored instance was read.
+    const QStringList causes = std::exchange(m_loadCauses, QStringList());
+    if (!ok && m_container) {
+        for (const QString& cause : causes)
+            SendErrorMessage(cause);
     }
     Debugging::TraceInfo(QLatin1String(gate.exitTrace));
     return ok;

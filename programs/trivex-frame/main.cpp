@@ -94,45 +94,6 @@ QTextStream& err()
     return stream;
 }
 
-// The DTM's error trace lines of this run (the last few): some causes, such
-// as why the export could not write its file, reach the frame only there.
-QStringList& DtmErrorLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-// The DTM's own words on why it refused, from its error lines since they
-// were last cleared: the lines of its reports that only locate a fault or
-// number it are left out, the labels of those that say what it is too.
-QString DtmCauses()
-{
-    static const QStringList kLocatingOnly{
-        QStringLiteral("Parser error!"), QStringLiteral("Invalid XML file :"), QStringLiteral("Source text  :"),
-        QStringLiteral("Error code   :"), QStringLiteral("Line number  :"), QStringLiteral("File position:"),
-        QStringLiteral("Text part:"),    QStringLiteral("Runtime error"),     QStringLiteral("Number......:"),
-        QStringLiteral("ErrSource...:"),
-    };
-    static const QStringList kLabels{QStringLiteral("Reason       : "), QStringLiteral("Description.:")};
-    static const QString kMessage = QStringLiteral("#M: ");
-    QStringList causes;
-    for (const QString& line : DtmErrorLines()) {
-        QString text = line.mid(line.indexOf(kMessage) + kMessage.size());
-        if (text.startsWith(QLatin1Char('[')))
-            text = text.mid(text.indexOf(QLatin1Char(']')) + 1);
-        if (std::any_of(kLocatingOnly.cbegin(), kLocatingOnly.cend(),
-                        [&](const QString& prefix) { return text.startsWith(prefix); }))
-            continue;
-        for (const QString& label : kLabels)
-            if (text.startsWith(label))
-                text = text.mid(label.size());
-        text = text.trimmed();
-        if (!text.isEmpty() && !causes.contains(text))
-            causes << text;
-    }
-    return causes.join(QStringLiteral("; "));
-}
-
 int Fail(const QString& text, int code = kExitFailed)
 {
     out().flush();
@@ -532,14 +493,10 @@ public:
         }
         if (!Hold() || !Create())
             return false;
-        // Only this load's causes count.
-        DtmErrorLines().clear();
-        if (!m_frame.LoadInstance(m_options.tag)) {
-            // The DTM that refused says why in its error lines alone.
-            const QString causes = DtmCauses();
-            const bool told = causes.isEmpty() || !Why().endsWith(QStringLiteral("refused its environment"));
-            return Refuse(WithCatalogue(told ? Why() : Why() + QStringLiteral(": ") + causes));
-        }
+        // A DTM that refuses its environment tells why as its error messages,
+        // which the frame's reason carries.
+        if (!m_frame.LoadInstance(m_options.tag))
+            return Refuse(WithCatalogue(Why()));
         return Configure();
     }
     bool Configure() { return m_frame.Configure(m_options.tag, m_options.userLevel); }
@@ -1354,12 +1311,6 @@ int main(int argc, char** argv)
     // The DTM's trace lines are for its developers: only --trace shows them.
     // The frame reports every failure in its own words all the same.
     DataTypes::SetTraceSink([trace = options.trace](const QString& line) {
-        constexpr qsizetype kKeptLines = 50;
-        if (line.contains(QStringLiteral("#L: 1 "))) {
-            DtmErrorLines() << line;
-            if (DtmErrorLines().size() > kKeptLines)
-                DtmErrorLines().removeFirst();
-        }
         if (trace)
             err() << line << Qt::endl;
     });
