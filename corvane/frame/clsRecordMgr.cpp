@@ -276,6 +276,7 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
         if (failed != 0)
             throw automation::ComError(automation::E_FAIL_, QStringLiteral("currentResponseCode not written"));
     });
+    NoteFailure(name, status, response);
     if (status == applet::RecordState::Ready) {
         Step("currentRecord", [&] { m_items.Item(QStringLiteral("currentRecord"))->SetStringValue(QString()); });
         if (name.compare(m_repeatRecord, Qt::CaseInsensitive) == 0) {
@@ -287,10 +288,7 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
     Step("currentRecord", [&] { m_items.Item(QStringLiteral("currentRecord"))->SetStringValue(name); });
     if (!record)
         return;
-    bool connected = false;
-    Step("ConnectionStatus",
-         [&] { connected = m_items.Item(QStringLiteral("ConnectionStatus"))->UIntValue() == kConnected; });
-    if (!connected) {
+    if (!Connected()) {
         Answer(*record, applet::RecordAction::Accept);
         return;
     }
@@ -336,18 +334,22 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
             RequestAbort(QStringLiteral("record %1: command %2 answered %3").arg(record.Name()).arg(command).arg(code));
             return;
         case HartEffect::Accept:
+            ForgetFailure(record.Name());
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::TakeDeviceValue:
             // A read answered with a warning has nothing of the device to take.
             if (!TakeDeviceValues(record, response, code) && code == kCodeNearestValue)
                 break;
+            ForgetFailure(record.Name());
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Refused:
             // The record ends; a write among them fails the transfer it belongs to.
             if (IsWriteRecord(record))
                 Refuse(record, command, Text(code));
+            else
+                ForgetFailure(record.Name());
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Repeat:
@@ -383,6 +385,33 @@ QString clsRecordMgr::RangeReason(int command, int code)
         return comm::responseCodeName(byte, command, german ? comm::TextLanguage::German : comm::TextLanguage::English);
     }
     return Text(code);
+}
+
+bool clsRecordMgr::Connected()
+{
+    bool connected = false;
+    Step("ConnectionStatus",
+         [&] { connected = m_items.Item(QStringLiteral("ConnectionStatus"))->UIntValue() == kConnected; });
+    return connected;
+}
+
+void clsRecordMgr::NoteFailure(const QString& name, int status, const QByteArray& response)
+{
+    if (Contains(kFailedStates, status) || Contains(kHartNoResponseStates, status)) {
+        if (!m_failure.record.isEmpty())
+            return;
+        const bool answered = !Contains(kHartNoResponseStates, status) && response.size() >= 2;
+        m_failure = Failure{name, ByteAt(response, 0), answered ? ByteAt(response, 1) : -1};
+    } else if (status != applet::RecordState::Ready) {
+        // Sent again: it fails only if the repeat does.
+        ForgetFailure(name);
+    }
+}
+
+void clsRecordMgr::ForgetFailure(const QString& name)
+{
+    if (name.compare(m_failure.record, Qt::CaseInsensitive) == 0)
+        m_failure = Failure{};
 }
 
 bool clsRecordMgr::IsWriteRecord(const clsRecordItem& record) const

@@ -62,6 +62,20 @@ public:
         m_refusals.clear();
     }
     const clsRecItemCollection& Records() const { return m_records; }
+    // The first record that failed since the last clear, with its command
+    // and the device's response code (comm::TransferOutcome::kNoResponseCode
+    // without a valid answer). A record sent again (a busy device's, the
+    // user's Retry) has not failed unless its repeat fails; a response the
+    // rules accept is no failure.
+    struct Failure {
+        QString record;
+        int command = -1;
+        int responseCode = -1;
+    };
+    const Failure& FirstFailure() const { return m_failure; }
+    void ClearFirstFailure() { m_failure = Failure{}; }
+    // Whether the device is connected now.
+    bool Connected();
 
 public slots:
     // The hook of every record ("RecordItem_StatusChanged", found without
@@ -70,6 +84,9 @@ public slots:
 
 private:
     void HookRecords(const std::shared_ptr<applet::clsAppletItemManager>& manager);
+    // Keeps the first failed record of a record state; a repeat forgets it.
+    void NoteFailure(const QString& name, int status, const QByteArray& response);
+    void ForgetFailure(const QString& name);
     void HartRules(clsRecordItem& record, int status, const QByteArray& response);
     void FieldbusRules(clsRecordItem& record, int status, const QByteArray& response);
     // A write record the device carried out with a warning (response code):
@@ -109,6 +126,7 @@ private:
     QStringList m_notices;
     QStringList m_refusals;
     QString m_writing; // the write record under way
+    Failure m_failure;
     QString m_repeatRecord;
     int m_repeats = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/applet/ValueAdmission.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include "platform/comm/TransferOutcome.h"
 #include <algorithm>
 #include <exception>
 
@@ -94,6 +95,9 @@ constexpr int32_t kPhaseNone = 0;
 constexpr int32_t kPhaseRead = 1;
 constexpr int32_t kPhaseWritten = 2;
 
+using End = comm::TransferOutcome::End;
+using Lock = comm::TransferOutcome::Lock;
+
 bool IsRequest(int status)
 {
     return status == applet::SequenceState::WriteRequest || status == applet::SequenceState::ReadRequest;
@@ -150,9 +154,8 @@ void clsUpDownloadMgr::Abort()
         const auto records = RecordManager();
         const bool written = (m_downloadRunning || m_initialDownloadRunning) && records
                              && !records->WrittenRecords().isEmpty();
-        FailTransfer(written ? QStringLiteral("the transfer was aborted; the device may be left unlocked")
-                                   + WrittenRecords()
-                             : QStringLiteral("the transfer was aborted"));
+        FailTransfer(QStringLiteral("the transfer was aborted"), End::Stopped,
+                     written ? Lock::MayBeUnlocked : Lock::Untouched);
     }
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -168,7 +171,7 @@ void clsUpDownloadMgr::seqUpload_StatusChanged(const QString& name, int status)
     if (IsRequest(status)) {
         if (name.compare(kUpload, Qt::CaseInsensitive) == 0) {
             m_uploadIndex = 0; // a new upload begins
-            BeginTransfer();
+            BeginTransfer(false);
         }
         m_uploadRunning = true;
         m_uploadPhase = kPhaseNone;
@@ -285,7 +288,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
         return;
     if (status == applet::SequenceState::WriteRequest) {
         if (name.compare(kDownloadAi, Qt::CaseInsensitive) == 0) {
-            BeginTransfer();
+            BeginTransfer(true);
             m_chainHead = name;
             m_downloadRunning = true;
             if (!DeriveBeforeDownload(name))
@@ -314,15 +317,18 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     if (m_lockRestoring) {
         m_lockRestoring = false;
         const QString failure = StepFailure(name);
-        FailTransfer(failure.isEmpty() ? m_restoreReason + QStringLiteral("; the write lock was written again")
-                                       : m_restoreReason + QStringLiteral("; the write lock was not written again: ")
-                                             + failure);
+        if (failure.isEmpty())
+            FailTransfer(m_restoreReason, m_restoreEnd, Lock::WrittenAgain);
+        else
+            FailTransfer(m_restoreReason + QStringLiteral("; the write lock was not written again: ") + failure,
+                         m_restoreEnd, Lock::MayBeUnlocked);
         return;
     }
     if (const QString failure = StepFailure(name); !failure.isEmpty()) {
         // Cut off mid-way: the device holds part of the dataset.
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure));
+        RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure),
+                         HeadCancelled() ? End::Stopped : End::Failed);
         return;
     }
     // The FDT side cancelled the download (a stop signal, its time-out) by
@@ -330,7 +336,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     // step that ran, and the lock goes back on while the connection stands.
     if (name.compare(kDownloadWriteLock, Qt::CaseInsensitive) != 0 && HeadCancelled()) {
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("the download was cancelled after sequence %1").arg(name));
+        RestoreLockAfter(name, QStringLiteral("the download was cancelled after sequence %1").arg(name), End::Stopped);
         return;
     }
     DownloadStep();
@@ -416,7 +422,7 @@ bool clsUpDownloadMgr::LinearisedByCurve()
 void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int status)
 {
     if (IsRequest(status)) {
-        BeginTransfer();
+        BeginTransfer(true);
         m_chainHead = name;
         m_abortPending = false;
         SetTransferCompleted(kTransferRunning);
@@ -429,7 +435,9 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
     } else if (status == applet::SequenceState::Ready && m_initialDownloadRunning) {
         m_initialDownloadRunning = false;
         if (const QString failure = StepFailure(name); !failure.isEmpty()) {
-            RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure));
+            // Stopped from outside (the frame's cancel), or failed.
+            RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure),
+                             HeadCancelled() ? End::Stopped : End::Failed);
         } else if (!m_registered) {
             EndTransfer();
         } else {
@@ -481,8 +489,13 @@ void clsUpDownloadMgr::seqDisableBurnDelay_StatusChanged(const QString& /*name*/
 
 // --- Results ------------------------------------------------------------------------------
 
-void clsUpDownloadMgr::BeginTransfer()
+void clsUpDownloadMgr::BeginTransfer(bool download)
 {
+    m_outcome = comm::TransferOutcome{};
+    m_outcome.download = download;
+    m_restoreWritten.reset();
+    if (const auto& manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr)
+        manager->ClearTransferOutcome();
     m_failureReason.clear();
     m_sent.clear();
     SetTransferFailure(QString());
@@ -490,6 +503,7 @@ void clsUpDownloadMgr::BeginTransfer()
     if (const auto records = RecordManager()) {
         records->ClearWrittenRecords();
         records->ClearNotices();
+        records->ClearFirstFailure();
     }
     m_lockRestoring = false;
     ClearRecordErrors();
@@ -518,8 +532,9 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
         return QStringLiteral("sequence %1 was stopped or failed").arg(name);
     if (RecordErrorPassedOver()) {
         const auto records = RecordManager();
+        // Each record the device did not carry out is named among the outcome's differences.
         if (records && !records->Refusals().isEmpty())
-            return QStringLiteral("%1 (in %2)").arg(records->Refusals().join(QStringLiteral("; ")), name);
+            return QStringLiteral("the device did not carry out every record of %1").arg(name);
         return QStringLiteral("a record of %1 failed and its error was passed over").arg(name);
     }
     return QString();
@@ -554,7 +569,7 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
     }
     if (failure.isEmpty())
         return true;
-    FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2").arg(name, failure));
+    FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2").arg(name, failure), End::Refused);
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
     return false;
 }
@@ -665,23 +680,34 @@ QString clsUpDownloadMgr::DatasetRefusal() const
     return refusal.isEmpty() ? QString() : QStringLiteral("the dataset does not fit the device: ") + refusal;
 }
 
-void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why)
+void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why, End end)
 {
     const auto records = RecordManager();
     const QStringList written = records ? records->WrittenRecords() : QStringList();
     // Nothing written: the device keeps its lock as it was.
-    if (written.isEmpty() || m_abortPending || failedSequence.compare(kDownloadWriteLock, Qt::CaseInsensitive) == 0) {
-        FailTransfer(written.isEmpty() ? why : why + WrittenRecords());
+    if (written.isEmpty()) {
+        FailTransfer(why, end, Lock::Untouched);
         return;
     }
-    // The first step unlocked the device; it is not left so.
-    m_restoreReason = why + WrittenRecords();
+    // The lock's own write failed, or an abort ends everything: the first
+    // step unlocked the device, and nothing locks it again.
+    if (m_abortPending || failedSequence.compare(kDownloadWriteLock, Qt::CaseInsensitive) == 0) {
+        FailTransfer(why, end, Lock::MayBeUnlocked);
+        return;
+    }
+    // The first step unlocked the device; it is not left so. What reached the
+    // device is what was written before the lock is written again.
+    m_restoreWritten = written;
+    m_restoreReason = why;
+    m_restoreEnd = end;
     ClearRecordErrors(); // the error that cut the download off is in why
     m_lockRestoring = true;
     m_downloadRunning = true;
-    if (!Run(kDownloadWriteLock, false)) {
+    QString notStarted;
+    if (!Run(kDownloadWriteLock, false, &notStarted)) {
         m_lockRestoring = false;
-        FailTransfer(m_restoreReason + QStringLiteral("; the device may be left unlocked: ") + m_failureReason);
+        FailTransfer(m_restoreReason + QStringLiteral("; the write lock was not written again: ") + notStarted,
+                     m_restoreEnd, Lock::MayBeUnlocked);
     }
 }
 
@@ -697,40 +723,72 @@ bool clsUpDownloadMgr::HeadCancelled()
     return control == applet::SequenceAction::Stop;
 }
 
-QString clsUpDownloadMgr::WrittenRecords() const
+void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
 {
     const auto records = RecordManager();
-    return QStringLiteral("; written before: %1")
-        .arg(records ? records->WrittenRecords().join(QStringLiteral(", ")) : QString());
-}
-
-void clsUpDownloadMgr::FailTransfer(const QString& why)
-{
+    // A record without a valid answer, or a device no longer connected, is
+    // a lost connection, whatever stopped the chain then.
+    if ((end == End::Failed || end == End::Stopped) && records
+        && (!records->Connected()
+            || (!records->FirstFailure().record.isEmpty()
+                && records->FirstFailure().responseCode == comm::TransferOutcome::kNoResponseCode)))
+        end = End::ConnectionLost;
+    m_outcome.end = end;
+    m_outcome.lock = m_outcome.download ? lock : Lock::Untouched;
+    m_outcome.reason = why;
     // What the device refused, and what it took otherwise, is told after a failed download too.
     if (!m_sent.isEmpty())
-        SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
+        m_outcome.differences = Notices();
     m_sent.clear();
+    Publish();
     m_failureReason = why;
     m_uploadRunning = false;
     m_downloadRunning = false;
-    applet::AppletTrace::Error(QStringLiteral("%1: the transfer failed: %2").arg(kSource, why));
-    SetTransferFailure(why);
+    const QString account = comm::transferoutcome::FailureText(m_outcome);
+    applet::AppletTrace::Error(QStringLiteral("%1: the transfer failed (%2): %3")
+                                   .arg(kSource, comm::transferoutcome::EndName(m_outcome.end), account));
+    SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));
+    SetTransferFailure(account);
     SetTransferCompleted(kTransferFailed);
 }
 
 void clsUpDownloadMgr::EndTransfer()
 {
     if (RecordErrorPassedOver()) {
-        FailTransfer(QStringLiteral("a record failed and its error was passed over"));
+        FailTransfer(QStringLiteral("a record failed and its error was passed over"), End::Failed,
+                     Lock::WrittenAgain);
         return;
     }
     // Told by the frame before the end: what the device took other than it was sent.
-    SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
+    m_outcome.end = End::Success;
+    m_outcome.lock = m_outcome.download ? Lock::WrittenAgain : Lock::Untouched;
+    m_outcome.reason.clear();
+    m_outcome.differences = Notices();
     m_sent.clear();
+    Publish();
+    SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));
     SetTransferCompleted(kTransferDone);
 }
 
-bool clsUpDownloadMgr::Run(const QString& name, bool force)
+void clsUpDownloadMgr::Publish()
+{
+    const auto records = RecordManager();
+    if (records) {
+        m_outcome.written = m_restoreWritten.value_or(records->WrittenRecords());
+        const clsRecordMgr::Failure& failure = records->FirstFailure();
+        m_outcome.failedRecord = failure.record;
+        m_outcome.command = failure.command;
+        m_outcome.responseCode = failure.responseCode;
+    }
+    m_restoreWritten.reset();
+    const auto& manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    if (manager)
+        manager->SetTransferOutcome(m_outcome);
+    else
+        applet::AppletTrace::Error(QStringLiteral("%1: no item manager to tell the transfer's outcome").arg(kSource));
+}
+
+bool clsUpDownloadMgr::Run(const QString& name, bool force, QString* notStarted)
 {
     try {
         const auto sequence = m_sequences.Item(name);
@@ -740,7 +798,11 @@ bool clsUpDownloadMgr::Run(const QString& name, bool force)
             sequence->Start();
         return true;
     } catch (const std::exception& error) {
-        FailTransfer(QStringLiteral("sequence %1 did not start: %2").arg(name, corvane::Describe(error)));
+        const QString why = QStringLiteral("sequence %1 did not start: %2").arg(name, corvane::Describe(error));
+        if (notStarted)
+            *notStarted = why;
+        else
+            FailTransfer(why);
         return false;
     }
 }

@@ -22,6 +22,7 @@
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
+#include "platform/comm/TransferOutcome.h"
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -30,6 +31,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class IDeviceInfo;
 class clsRecordMgr;
@@ -71,6 +73,9 @@ public:
     int16_t DownloadIndex() const { return m_downloadIndex; }
     // The reason the last transfer failed; empty after a good one.
     const QString& FailureReason() const { return m_failureReason; }
+    // How the last transfer ended; also told to the item manager
+    // (SetTransferOutcome) before "XXXTransferCompletedXXX" says it ended.
+    const comm::TransferOutcome& Outcome() const { return m_outcome; }
 
 signals:
     void UploadCompleted();
@@ -91,8 +96,8 @@ private:
     static QString NextEntry(const QStringList& list, int16_t& index);
     bool LinearisedByCurve();
 
-    // A transfer begins: its failure marks of earlier transfers are dropped.
-    void BeginTransfer();
+    // A transfer begins: its failure marks and outcome of earlier transfers are dropped.
+    void BeginTransfer(bool download);
     // Why the step of sequence name that just ended failed; "" when it did
     // not (the host left the sequence stopped, or a record error was passed over).
     QString StepFailure(const QString& name);
@@ -116,20 +121,25 @@ private:
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
-    // download was to leave is written before the chain ends as failed.
-    void RestoreLockAfter(const QString& failedSequence, const QString& why);
+    // download was to leave is written before the chain ends as failed (end).
+    void RestoreLockAfter(const QString& failedSequence, const QString& why,
+                          comm::TransferOutcome::End end = comm::TransferOutcome::End::Failed);
     // The control value of sequence name; "" or why it is not readable.
     QString ReadControl(const QString& name, double& control);
     // The sequence that began the running download was stopped from outside.
     bool HeadCancelled();
-    // "; written before: RECORDS" of the download now running.
-    QString WrittenRecords() const;
-    // Ends the running chain as failed: traced, "2" written, no further step.
-    void FailTransfer(const QString& why);
+    // Ends the running chain as failed (end; the lock as it was left):
+    // the outcome told, traced, "2" written, no further step.
+    void FailTransfer(const QString& why, comm::TransferOutcome::End end = comm::TransferOutcome::End::Failed,
+                      comm::TransferOutcome::Lock lock = comm::TransferOutcome::Lock::Untouched);
     // "1" for a good end, "2" when a record error was passed over meanwhile.
     void EndTransfer();
-    // Starts (or forces) the next sequence; a refusal fails the transfer (false).
-    bool Run(const QString& name, bool force);
+    // Completes the outcome with the records written and the failed one and
+    // tells it to the item manager.
+    void Publish();
+    // Starts (or forces) the next sequence; a refusal fails the transfer
+    // (false), or only says why in notStarted when that is given.
+    bool Run(const QString& name, bool force, QString* notStarted = nullptr);
     void UploadStep();
     // Starts the next sequence of the download chain; at its end, nothing.
     void DownloadStep();
@@ -168,6 +178,10 @@ private:
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;
+    comm::TransferOutcome::End m_restoreEnd = comm::TransferOutcome::End::Failed;
+    // What was written before the lock is written again.
+    std::optional<QStringList> m_restoreWritten;
+    comm::TransferOutcome m_outcome;
     // The sequence that began the running download ("downloadAi", "download").
     QString m_chainHead;
 };

@@ -59,6 +59,10 @@ bool clsSequenceManager::Request(int32_t transferKind, const QString& kind, cons
         return false;
     }
     m_invokeId = invokeId;
+    // No end of an earlier transfer is told as this one's.
+    m_cancelled = false;
+    if (const auto manager = ItemManager())
+        manager->ClearTransferOutcome();
     if (transferKind == kTransferDownload)
         Debugging::TraceInfo(QStringLiteral("InvokeID for DownLoad Request is:") + invokeId);
     m_transferKind = transferKind;
@@ -112,6 +116,7 @@ bool clsSequenceManager::CancelAction(const QString& invokeId)
     m_pendingKind.clear();
     // The frame hears the end of a cancelled transfer like any other, and
     // the write lock taken for it is left by the finished handler.
+    m_cancelled = true;
     if (running)
         IDtmOnlineParameterHelper_Respond(false);
     m_invokeId.clear();
@@ -235,14 +240,15 @@ void clsSequenceManager::IDtmOnlineParameterHelper_Respond(bool success)
     m_transferKind = kTransferNone;
     m_pendingKind.clear();
     const std::shared_ptr<clsSequenceManager> keep = weak_from_this().lock();
+    const comm::TransferOutcome outcome = Outcome(transferKind == kTransferDownload, success);
     if (transferKind == kTransferUpload) {
         Debugging::TraceInfo(QStringLiteral("onUploadFinished"));
         if (onUploadFinished)
-            onUploadFinished(invokeId, success);
+            onUploadFinished(invokeId, success, outcome);
     } else if (transferKind == kTransferDownload) {
         Debugging::TraceInfo(QStringLiteral("onDownloadFinished and invokeId is ") + invokeId);
         if (onDownloadFinished)
-            onDownloadFinished(invokeId, success);
+            onDownloadFinished(invokeId, success, outcome);
     } else {
         Debugging::TraceInfo(QStringLiteral("undefined"));
     }
@@ -293,10 +299,32 @@ void clsSequenceManager::privAsyncHelper_DoAsyncOperation(int16_t)
 
 // --- Helpers -------------------------------------------------------------------------------
 
+std::shared_ptr<applet::clsAppletItemManager> clsSequenceManager::ItemManager() const
+{
+    return global::ItemManagerOf(m_appletHost ? m_appletHost() : global::AppletHost());
+}
+
+comm::TransferOutcome clsSequenceManager::Outcome(bool download, bool success) const
+{
+    comm::TransferOutcome outcome;
+    const auto manager = ItemManager();
+    if (manager && manager->LastTransferOutcome(outcome) && outcome.Succeeded() == success)
+        return outcome;
+    // The device application gave no account of this transfer (it ended
+    // before its chain began, or the applet went away): what the DTM knows.
+    outcome = comm::TransferOutcome{};
+    outcome.download = download;
+    outcome.end = success       ? comm::TransferOutcome::End::Success
+                  : m_cancelled ? comm::TransferOutcome::End::Stopped
+                                : comm::TransferOutcome::End::Failed;
+    if (!success)
+        Debugging::TraceError(QStringLiteral("clsSequenceManager: the transfer ended without an account of the device application"));
+    return outcome;
+}
+
 int32_t clsSequenceManager::RegisterView(const std::shared_ptr<applet::View>& view)
 {
-    const auto host = m_appletHost ? m_appletHost() : global::AppletHost();
-    const auto manager = global::ItemManagerOf(host);
+    const auto manager = ItemManager();
     if (!manager) {
         Debugging::TraceError(QStringLiteral("clsSequenceManager: no applet item manager"));
         return 1;

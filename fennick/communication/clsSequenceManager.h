@@ -12,6 +12,7 @@
 // report; they stay alive until their own event has returned.
 //
 // Create it with make_shared.
+#include "platform/comm/TransferOutcome.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 namespace applet {
 class AppletHost;
 class View;
+class clsAppletItemManager;
 } // namespace applet
 class clsFunctionConnect;
 class clsFunctionSequence;
@@ -62,9 +64,12 @@ public:
     // Ends the jobs and the deferral window.
     void Instance_Destroy();
 
-    // Events: invoke id, success.
-    std::function<void(const QString& invokeId, bool success)> onUploadFinished;
-    std::function<void(const QString& invokeId, bool success)> onDownloadFinished;
+    // Events: invoke id, success, and how the transfer ended as the device
+    // application tells it (or as the DTM knows it when the application
+    // gave no account).
+    using FinishedHandler = std::function<void(const QString& invokeId, bool success, const comm::TransferOutcome& outcome)>;
+    FinishedHandler onUploadFinished;
+    FinishedHandler onDownloadFinished;
 
     // State, for the DTM object and tests.
     QString CurrentInvokeId() const { return m_invokeId; }
@@ -78,6 +83,9 @@ private:
     bool Request(int32_t transferKind, const QString& kind, const QString& invokeId, const QString& busyTrace);
     bool IDtmOnlineParameterHelper_Xload(const QString& kind);
     void IDtmOnlineParameterHelper_Respond(bool success);
+    std::shared_ptr<applet::clsAppletItemManager> ItemManager() const;
+    // The outcome of the transfer that ended (download or upload, success).
+    comm::TransferOutcome Outcome(bool download, bool success) const;
     int32_t StartTransfer(const QString& kind, const QString& name);
     void privExecSequence_Done(int32_t lastError);
     void privExecConnect_Done(int32_t lastError);
@@ -90,6 +98,8 @@ private:
 
     AppletHostSource m_appletHost;
     QString m_invokeId;
+    // The frame cancelled the transfer that runs.
+    bool m_cancelled = false;
     QString m_pendingKind;
     int32_t m_transferKind = kTransferNone;
     std::shared_ptr<clsFunctionSequence> m_execSequence; // privExecSequence

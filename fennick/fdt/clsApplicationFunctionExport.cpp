@@ -17,10 +17,14 @@ const QString kExportTitle = QStringLiteral("Export Data To...");
 const QString kExportFilter = QStringLiteral("XML Files (*.xml) | *.xml");
 const QString kXmlExtension = QStringLiteral(".xml");
 
+// Why the export wrote no file: traced, and told to the frame as the DTM's
+// error message, which the frame shows as it is.
 void TraceExportError(int32_t number, const QString& description)
 {
     Debugging::TraceError(QStringLiteral("Error Number : ") + QString::number(number)
                           + QStringLiteral("   Error Description : ") + description);
+    if (const auto dtm = global::CurrentDtm())
+        dtm->SendErrorMessage(description);
 }
 
 } // namespace

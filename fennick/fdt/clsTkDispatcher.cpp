@@ -39,6 +39,7 @@
 #include <QDir>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 #ifndef TRIVEX_VERSION
 #define TRIVEX_VERSION "0.0.0"
@@ -329,6 +330,9 @@ void clsTkDispatcher::Class_InitProperties()
 
 void clsTkDispatcher::Class_ReadProperties(const automation::PropertyBag& bag)
 {
+    // What goes wrong from here to the environment is why the DTM refuses it.
+    m_loadCauses.clear();
+    Debugging::CauseCollector collect(m_loadCauses);
     RunMethod(DtmMethod::Class_ReadProperties, false, [&](const DtmGate::MethodGate& gate) {
         if (!Admitted(gate))
             return false;
@@ -471,16 +475,27 @@ bool clsTkDispatcher::Environment(const QString& systemTag, const std::shared_pt
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     const DtmGate::MethodGate& gate = DtmGate::Gate(DtmMethod::IDtm_Environment);
     Debugging::TraceInfo(QLatin1String(gate.entryTrace));
-    bool ok = AttachContainer(systemTag, container);
-    if (ok) {
-        if (m_status == DtmStatus::ExistingCreated) {
-            SetDtmStatus(DtmStatus::Running);
-        } else if (m_status == DtmStatus::NewCreated) {
-            SetDtmStatus(DtmStatus::NewEnabled);
-        } else {
-            ReportWrongStatus(QLatin1String(gate.refusal));
-            ok = false;
+    bool ok = false;
+    {
+        Debugging::CauseCollector collect(m_loadCauses);
+        ok = AttachContainer(systemTag, container);
+        if (ok) {
+            if (m_status == DtmStatus::ExistingCreated) {
+                SetDtmStatus(DtmStatus::Running);
+            } else if (m_status == DtmStatus::NewCreated) {
+                SetDtmStatus(DtmStatus::NewEnabled);
+            } else {
+                ReportWrongStatus(QLatin1String(gate.refusal));
+                ok = false;
+            }
         }
+    }
+    // A refusal tells the frame why, in the DTM's own words, as its error
+    // messages: what went wrong since the stored instance was read.
+    const QStringList causes = std::exchange(m_loadCauses, QStringList());
+    if (!ok && m_container) {
+        for (const QString& cause : causes)
+            SendErrorMessage(cause);
     }
     Debugging::TraceInfo(QLatin1String(gate.exitTrace));
     return ok;
@@ -1055,13 +1070,15 @@ std::shared_ptr<clsSequenceManager> clsTkDispatcher::EnsureSequenceManager()
     if (!m_sequences) {
         m_sequences = std::make_shared<clsSequenceManager>();
         const std::weak_ptr<clsTkDispatcher> weak = weak_from_this();
-        m_sequences->onUploadFinished = [weak](const QString& invokeId, bool success) {
+        m_sequences->onUploadFinished = [weak](const QString& invokeId, bool success,
+                                               const comm::TransferOutcome& outcome) {
             if (const auto self = weak.lock())
-                self->privMgrSequence_onUploadFinished(invokeId, success);
+                self->privMgrSequence_onUploadFinished(invokeId, success, outcome);
         };
-        m_sequences->onDownloadFinished = [weak](const QString& invokeId, bool success) {
+        m_sequences->onDownloadFinished = [weak](const QString& invokeId, bool success,
+                                                 const comm::TransferOutcome& outcome) {
             if (const auto self = weak.lock())
-                self->privMgrSequence_onDownloadFinished(invokeId, success);
+                self->privMgrSequence_onDownloadFinished(invokeId, success, outcome);
         };
     }
     return m_sequences;
@@ -1214,13 +1231,14 @@ void clsTkDispatcher::OnTransactionResponse(const QString& invokeId, const QStri
 
 // --- Transfer completion, saving, channel-data hint ---------------------------------------
 
-void clsTkDispatcher::privMgrSequence_onUploadFinished(const QString& invokeId, bool success)
+void clsTkDispatcher::privMgrSequence_onUploadFinished(const QString& invokeId, bool success,
+                                                       const comm::TransferOutcome& outcome)
 {
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     AtFrameBoundary(
         [&] {
             if (const auto events = DtmEvents())
-                events->OnUploadFinished(m_systemTag, invokeId, success);
+                events->OnUploadFinished(m_systemTag, invokeId, success, outcome);
         },
         [](const automation::ComError& error) {
             Debugging::TraceError(QStringLiteral("IDtmEvents::OnUploadFinished: Runtime error ")
@@ -1249,13 +1267,14 @@ void clsTkDispatcher::SaveAppletData()
     });
 }
 
-void clsTkDispatcher::privMgrSequence_onDownloadFinished(const QString& invokeId, bool success)
+void clsTkDispatcher::privMgrSequence_onDownloadFinished(const QString& invokeId, bool success,
+                                                         const comm::TransferOutcome& outcome)
 {
     const std::shared_ptr<clsTkDispatcher> keep = shared_from_this();
     AtFrameBoundary(
         [&] {
             if (const auto events = DtmEvents())
-                events->OnDownloadFinished(m_systemTag, invokeId, success);
+                events->OnDownloadFinished(m_systemTag, invokeId, success, outcome);
         },
         [](const automation::ComError& error) {
             Debugging::TraceError(QStringLiteral("IDtmEvents::OnDownloadFinished: Runtime error ")

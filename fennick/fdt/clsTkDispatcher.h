@@ -24,6 +24,7 @@
 #include "platform/frame/fdt/IFdtEvents.h"
 #include "platform/frame/fdt/IPersistPropertyBag.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -248,8 +249,8 @@ private:
     void StopWatchdog();
     void privWatchdog_TimeoutOccured(int16_t kind);
     void privMgrConnectStatus_Done(int32_t lastError);
-    void privMgrSequence_onUploadFinished(const QString& invokeId, bool success);
-    void privMgrSequence_onDownloadFinished(const QString& invokeId, bool success);
+    void privMgrSequence_onUploadFinished(const QString& invokeId, bool success, const comm::TransferOutcome& outcome);
+    void privMgrSequence_onDownloadFinished(const QString& invokeId, bool success, const comm::TransferOutcome& outcome);
     // The applet's values into the instance data (the end of a good transfer).
     void SaveAppletData();
     void privChannelDataWarn_Done(bool suppress);
@@ -260,7 +261,9 @@ private:
 
     int32_t m_status = DtmStatus::Up;
     QString m_systemTag;
-    std::shared_ptr<fdt::IFdtContainer> m_container; // privFdtContainer
+    std::shared_ptr<fdt::IFdtContainer> m_container;
+    // Why the stored instance may not be taken up, from its read to the environment.
+    QStringList m_loadCauses; // privFdtContainer
     std::shared_ptr<clsDataBag> m_storedDataBag;
     std::shared_ptr<clsDataManager> m_data;          // privMgrData
     std::shared_ptr<clsFunctionConnect> m_connect;   // privMgrConnectStatus

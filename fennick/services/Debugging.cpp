@@ -23,7 +23,38 @@ const ISystemTagSource*& currentDtm()
     static const ISystemTagSource* dtm = nullptr;
     return dtm;
 }
+
+// The causes kept while a collector is on; null while none is.
+QStringList*& causes()
+{
+    static QStringList* kept = nullptr;
+    return kept;
+}
+
+void KeepCause(const QString& cause)
+{
+    const QString text = cause.trimmed();
+    if (causes() && !text.isEmpty() && !causes()->contains(text))
+        causes()->append(text);
+}
+
+// An error line that only locates or numbers a fault: written, never a cause.
+void WriteErrorLine(const QString& text)
+{
+    if (Switches().Errors)
+        DataTypes::WriteTrace(kLevelError, text);
+}
 } // namespace
+
+CauseCollector::CauseCollector(QStringList& into) : m_previous(causes())
+{
+    causes() = &into;
+}
+
+CauseCollector::~CauseCollector()
+{
+    causes() = m_previous;
+}
 
 QString ProgramTitle()
 {
@@ -53,8 +84,8 @@ TraceSwitches& Switches()
 
 int16_t TraceError(const QString& text)
 {
-    if (Switches().Errors)
-        DataTypes::WriteTrace(kLevelError, text);
+    KeepCause(text);
+    WriteErrorLine(text);
     return 0;
 }
 
@@ -108,11 +139,12 @@ void TraceHexDump(const QByteArray& bytes, const QString& header)
 
 void TraceRuntimeError(int32_t number, const QString& description, const QString& source)
 {
-    TraceError(QStringLiteral("Runtime error"));
-    TraceError(QStringLiteral("Number......:") + QString::number(number) + QStringLiteral("/ 0x")
-               + QString::number(static_cast<uint32_t>(number), 16).toUpper());
-    TraceError(QStringLiteral("Description.:") + description);
-    TraceError(QStringLiteral("ErrSource...:") + source);
+    KeepCause(description);
+    WriteErrorLine(QStringLiteral("Runtime error"));
+    WriteErrorLine(QStringLiteral("Number......:") + QString::number(number) + QStringLiteral("/ 0x")
+                   + QString::number(static_cast<uint32_t>(number), 16).toUpper());
+    WriteErrorLine(QStringLiteral("Description.:") + description);
+    WriteErrorLine(QStringLiteral("ErrSource...:") + source);
 }
 
 void TraceRuntimeError(const automation::ComError& error)
@@ -122,21 +154,22 @@ void TraceRuntimeError(const automation::ComError& error)
 
 void TraceXmlParseError(const QString& fileName, const xml::XmlParseError& error)
 {
+    KeepCause(error.reason);
     if (fileName.isEmpty())
-        TraceError(QStringLiteral("Parser error!"));
+        WriteErrorLine(QStringLiteral("Parser error!"));
     else
-        TraceError(QStringLiteral("Invalid XML file :") + fileName);
-    TraceError(QStringLiteral("Reason       : ") + error.reason);
-    TraceError(QStringLiteral("Source text  : ") + error.srcText);
-    TraceError(QStringLiteral("Error code   : 0x")
+        WriteErrorLine(QStringLiteral("Invalid XML file :") + fileName);
+    WriteErrorLine(QStringLiteral("Reason       : ") + error.reason);
+    WriteErrorLine(QStringLiteral("Source text  : ") + error.srcText);
+    WriteErrorLine(QStringLiteral("Error code   : 0x")
                + QString::number(static_cast<uint32_t>(error.errorCode), 16).toUpper());
-    TraceError(QStringLiteral("Line number  : ") + QString::number(error.line));
-    TraceError(QStringLiteral("File position: ") + QString::number(error.filepos));
+    WriteErrorLine(QStringLiteral("Line number  : ") + QString::number(error.line));
+    WriteErrorLine(QStringLiteral("File position: ") + QString::number(error.filepos));
     if (error.linepos != 0 && !error.srcText.isEmpty()) {
         int start = error.linepos - 60; // 1-based
         if (start < 1)
             start = 1;
-        TraceError(QStringLiteral("Text part: ") + error.srcText.mid(start - 1, 120));
+        WriteErrorLine(QStringLiteral("Text part: ") + error.srcText.mid(start - 1, 120));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/xml/XmlParseError.h"
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace automation { class ComError; }
@@ -36,6 +37,22 @@ struct TraceSwitches {
     int16_t SequenceMoni = 0;
 };
 TraceSwitches& Switches();
+
+// While one lives, every error traced is also kept in `into` as a cause in
+// words: a plain error line as it is, a runtime error by its description, a
+// parse error by its reason (the lines that only locate or number a fault
+// are not causes); each cause once, in order. Collectors nest: the inner one
+// keeps the causes until it ends.
+class CauseCollector {
+public:
+    explicit CauseCollector(QStringList& into);
+    ~CauseCollector();
+    CauseCollector(const CauseCollector&) = delete;
+    CauseCollector& operator=(const CauseCollector&) = delete;
+
+private:
+    QStringList* m_previous;
+};
 
 int16_t TraceError(const QString& text); // returns 0
 void TraceInfo(const QString& text);

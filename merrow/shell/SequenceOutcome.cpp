@@ -88,16 +88,20 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
     return outcome;
 }
 
+QString ResponseCodeReason(int responseCode, int command)
+{
+    const QString meaning =
+        comm::responseCodeName(static_cast<uint8_t>(responseCode), command,
+                               global::GermanTexts() ? comm::TextLanguage::German : comm::TextLanguage::English);
+    return global::FillPlaceholders(global::LoadLocalizedText(kRefusalText), {meaning, responseCode});
+}
+
 QString RefusalReason(const SequenceOutcome& outcome)
 {
     if (!outcome.Failed() || outcome.responseCode == 0)
         return QString();
-    const QString meaning =
-        comm::responseCodeName(static_cast<uint8_t>(outcome.responseCode), outcome.command,
-                               global::GermanTexts() ? comm::TextLanguage::German : comm::TextLanguage::English);
-    const QString reason =
-        global::FillPlaceholders(global::LoadLocalizedText(kRefusalText), {meaning, outcome.responseCode});
-    return QStringLiteral("%1 %2").arg(reason, global::LoadLocalizedText(kNothingDoneText));
+    return QStringLiteral("%1 %2").arg(ResponseCodeReason(outcome.responseCode, outcome.command),
+                                       global::LoadLocalizedText(kNothingDoneText));
 }
 
 QString FailureText(const QString& notDone, const SequenceOutcome& outcome)

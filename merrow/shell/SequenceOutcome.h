@@ -34,6 +34,9 @@ SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequ
 // The message of a function that did not end well: what was not done
 // (notDone, in the user's language) and, for a refusal, why in words.
 QString FailureText(const QString& notDone, const SequenceOutcome& outcome);
+// Why the device refused, in words of the user's language, by its response
+// code and what that code means for the refused command.
+QString ResponseCodeReason(int responseCode, int command);
 // The reason of a refusal in words, and that the function was not carried
 // out; empty for an end that is none or names no response code.
 QString RefusalReason(const SequenceOutcome& outcome);

@@ -977,11 +977,18 @@ void frmMain::EndPendingFunction(bool succeeded)
                 ReadDeviceAfterReset();
         } else {
             applet::AppletTrace::Error(QStringLiteral("frmMain: %1 failed").arg(QLatin1String(end.name)));
-            // A function aborted at the record rules' question still names the device's reason.
-            const SequenceOutcome outcome =
-                end.sequence ? HowSequenceEnded(QLatin1String(end.sequence)) : SequenceOutcome{};
-            dialogs::DialogService::instance().Warning(
-                global::kProductTitle, sequenceoutcome::FailureText(global::LoadLocalizedText(end.failed), outcome));
+            // A transfer says why it failed (the refused command, a lost connection, an
+            // abort); a function aborted at the record rules' question still names the
+            // device's reason.
+            const QString notDone = global::LoadLocalizedText(end.failed);
+            if (function == Pending::Upload) {
+                dialogs::DialogService::instance().Warning(global::kProductTitle, WithTransferAccount(notDone, true));
+            } else {
+                const SequenceOutcome outcome =
+                    end.sequence ? HowSequenceEnded(QLatin1String(end.sequence)) : SequenceOutcome{};
+                dialogs::DialogService::instance().Warning(global::kProductTitle,
+                                                           sequenceoutcome::FailureText(notDone, outcome));
+            }
         }
     }
 }

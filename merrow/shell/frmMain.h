@@ -22,6 +22,9 @@ class QMenu;
 class QToolBar;
 class PioPage;
 struct SequenceOutcome;
+namespace comm {
+struct TransferOutcome;
+}
 
 namespace applet {
 class AppletHost;
@@ -168,6 +171,11 @@ private:
     // The end of a download with lines to tell (refused records, values the
     // device took otherwise): told in a message; false when there are none.
     bool TellDownloadEnd(bool succeeded);
+    // How the last upload or download ended, as the device application told
+    // it; false when it told nothing.
+    bool LastTransferOutcome(comm::TransferOutcome& outcome) const;
+    // notDone with the account of the last transfer's outcome below it.
+    QString WithTransferAccount(const QString& notDone, bool withCommand) const;
     // A sequence of a function the busy window holds ended: a refusal or a
     // stop ends the function at once, told, and ends the watch for the
     // device's end that holds the busy window.

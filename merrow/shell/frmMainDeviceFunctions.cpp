@@ -4,6 +4,7 @@
 // switch, range values, clipboard, window arrangement, help and read-me.
 #include "merrow/shell/PioPage.h"
 #include "merrow/shell/SequenceOutcome.h"
+#include "merrow/shell/TransferAccount.h"
 #include "merrow/shell/frmHelp.h"
 #include "merrow/shell/frmMain.h"
 #include "merrow/shell/global.h"
@@ -77,6 +78,7 @@ constexpr int16_t kSavedText = 3968;           // "Dataset saved. ..."
 constexpr int16_t kWrittenText = 3808;           // "Data written to the device."
 constexpr int16_t kWrittenOtherwiseText = 3826;  // "... The device took these values otherwise than they were sent:\n%1"
 constexpr int16_t kWriteRefusedText = 3827;      // "Writing the data to the device failed:\n%1\n..."
+constexpr int16_t kWriteFailedText = 3810;       // "Writing the data to the device failed. ..."
 constexpr int16_t kOperationModePanelText = 3961; // panel 1 after the operation-mode switch
 constexpr int16_t kOperationModeNotActivatedText = 3985;
 constexpr int16_t kOperationModeNotWrittenText = 3991;
@@ -333,24 +335,43 @@ void frmMain::DeviceSaveToDevice()
         StartPendingFunction(Pending::Download);
 }
 
+bool frmMain::LastTransferOutcome(comm::TransferOutcome& outcome) const
+{
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    return manager && manager->LastTransferOutcome(outcome);
+}
+
+QString frmMain::WithTransferAccount(const QString& notDone, bool withCommand) const
+{
+    comm::TransferOutcome outcome;
+    if (!LastTransferOutcome(outcome))
+        return notDone;
+    const QString account = transferaccount::Lines(outcome, withCommand);
+    return account.isEmpty() ? notDone : notDone + QLatin1Char('\n') + account;
+}
+
 bool frmMain::TellDownloadEnd(bool succeeded)
 {
-    const QStringList lines =
-        m_items.value(QStringLiteral("appTransferNotice"))->StringValue().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty())
+    comm::TransferOutcome outcome;
+    const QStringList lines = LastTransferOutcome(outcome) ? outcome.differences : QStringList();
+    if (succeeded && lines.isEmpty())
         return false;
     const QString list = lines.join(QLatin1Char('\n'));
     if (succeeded) {
         ShowStatus(global::LoadLocalizedText(kWrittenText));
         dialogs::DialogService::instance().Information(
             global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kWrittenOtherwiseText), {list}));
-    } else {
-        // No earlier confirmation stays under the failure.
-        ShowStatus(QString());
-        applet::AppletTrace::Error(QStringLiteral("frmMain: save to device failed: %1").arg(list));
-        dialogs::DialogService::instance().Warning(
-            global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {list}));
+        return true;
     }
+    // No earlier confirmation stays under the failure: what failed, why, and
+    // what the device holds (a refused record is named among the lines).
+    ShowStatus(QString());
+    applet::AppletTrace::Error(QStringLiteral("frmMain: save to device failed (%1): %2")
+                                   .arg(comm::transferoutcome::EndName(outcome.end), comm::transferoutcome::FailureText(outcome)));
+    const QString notDone = lines.isEmpty() ? global::LoadLocalizedText(kWriteFailedText)
+                                            : global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {list});
+    dialogs::DialogService::instance().Warning(global::kProductTitle, WithTransferAccount(notDone, lines.isEmpty()));
     return true;
 }
 

@@ -755,4 +755,23 @@ void clsAppletItemManager::AdjustItem(const QString& name, QVariant& result)
     result = kResultOk;
 }
 
+void clsAppletItemManager::SetTransferOutcome(const comm::TransferOutcome& outcome)
+{
+    m_transferOutcome = outcome;
+    m_transferOutcomeSet = true;
+}
+
+void clsAppletItemManager::ClearTransferOutcome()
+{
+    m_transferOutcome = comm::TransferOutcome{};
+    m_transferOutcomeSet = false;
+}
+
+bool clsAppletItemManager::LastTransferOutcome(comm::TransferOutcome& outcome) const
+{
+    if (m_transferOutcomeSet)
+        outcome = m_transferOutcome;
+    return m_transferOutcomeSet;
+}
+
 } // namespace applet

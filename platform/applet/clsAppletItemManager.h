@@ -20,6 +20,7 @@
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/comm/TransferOutcome.h"
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -139,6 +140,16 @@ public:
     // update interval came, went or changed its interval.
     void SetIntervalObserver(std::function<void()> intervalsChanged);
 
+    // --- The last transfer's outcome -------------------------------------
+    // The device application sets it when its transfer chain ends; whoever
+    // reports the end of the transfer (the DTM to its frame, the window)
+    // reads it. Cleared when a transfer begins, so that an end without an
+    // account of its own is never told with the one of an earlier transfer.
+    void SetTransferOutcome(const comm::TransferOutcome& outcome);
+    void ClearTransferOutcome();
+    // False while no transfer told its outcome since the last clear.
+    bool LastTransferOutcome(comm::TransferOutcome& outcome) const;
+
 private:
     struct Registration {
         int32_t viewHandle = 0;
@@ -176,6 +187,8 @@ private:
     void IntervalsChanged();
 
     std::shared_ptr<const Description> m_description;
+    comm::TransferOutcome m_transferOutcome;
+    bool m_transferOutcomeSet = false;
     std::shared_ptr<TdxFileParser> m_parser;
     std::weak_ptr<AppletHost> m_host;
     std::vector<std::unique_ptr<AppletItem>> m_items; // handle = index + 1

@@ -101,8 +101,12 @@ void FrameContainer::OnApplicationClosed(const QString& systemTag, const QString
     RecordEvent(systemTag, QStringLiteral("OnApplicationClosed"), {invokeId});
 }
 
-void FrameContainer::OnDownloadFinished(const QString& systemTag, const QString& invokeId, bool success)
+void FrameContainer::OnDownloadFinished(const QString& systemTag, const QString& invokeId, bool success,
+                                        const comm::TransferOutcome& outcome)
 {
+    // Kept before the event is heard: whoever waits for the end reads it then.
+    if (systemTag == m_systemTag)
+        m_outcomes[invokeId] = outcome;
     RecordEvent(systemTag, QStringLiteral("OnDownloadFinished"), {invokeId, BoolText(success)});
 }
 
@@ -151,9 +155,21 @@ void FrameContainer::OnProgress(const QString& systemTag, const QString& title, 
     RecordEvent(systemTag, QStringLiteral("OnProgress"), {title, QString::number(percent), BoolText(show)});
 }
 
-void FrameContainer::OnUploadFinished(const QString& systemTag, const QString& invokeId, bool success)
+void FrameContainer::OnUploadFinished(const QString& systemTag, const QString& invokeId, bool success,
+                                      const comm::TransferOutcome& outcome)
 {
+    if (systemTag == m_systemTag)
+        m_outcomes[invokeId] = outcome;
     RecordEvent(systemTag, QStringLiteral("OnUploadFinished"), {invokeId, BoolText(success)});
+}
+
+bool FrameContainer::TransferOutcome(const QString& invokeId, comm::TransferOutcome& outcome) const
+{
+    const auto it = m_outcomes.find(invokeId);
+    if (it == m_outcomes.end())
+        return false;
+    outcome = it->second;
+    return true;
 }
 
 // --- IFdtDialog ---------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/frame/fdt/IFdtDialog.h"
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 
 namespace frame {
@@ -66,7 +67,8 @@ public:
 
     // IDtmEvents
     void OnApplicationClosed(const QString& systemTag, const QString& invokeId) override;
-    void OnDownloadFinished(const QString& systemTag, const QString& invokeId, bool success) override;
+    void OnDownloadFinished(const QString& systemTag, const QString& invokeId, bool success,
+                            const comm::TransferOutcome& outcome) override;
     void OnErrorMessage(const QString& systemTag, const QString& message) override;
     void OnFunctionChanged(const QString& systemTag) override;
     void OnInvokedFunctionFinished(const QString& systemTag, const QString& invokeId, bool success) override;
@@ -75,7 +77,11 @@ public:
     void OnPreparedToRelease(const QString& systemTag) override;
     void OnPreparedToReleaseCommunication(const QString& systemTag) override;
     void OnProgress(const QString& systemTag, const QString& title, int32_t percent, bool show) override;
-    void OnUploadFinished(const QString& systemTag, const QString& invokeId, bool success) override;
+    void OnUploadFinished(const QString& systemTag, const QString& invokeId, bool success,
+                          const comm::TransferOutcome& outcome) override;
+    // How the transfer of that invoke id ended, as the DTM told it with its
+    // end; false while it has not ended.
+    bool TransferOutcome(const QString& invokeId, comm::TransferOutcome& outcome) const;
 
     // IFdtDialog: shows the message through the dialog service.
     QString UserDialog(const QString& systemTag, const QString& userDialog) override;
@@ -98,6 +104,7 @@ private:
     bool m_eventsFailForeign = false;
     bool m_lockedByDtm = false;
     QString m_otherHolder;
+    std::map<QString, comm::TransferOutcome> m_outcomes; // by invoke id
 };
 
 // "True" or "False", as the event log shows Booleans.

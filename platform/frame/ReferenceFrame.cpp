@@ -141,6 +141,11 @@ bool ReferenceFrame::CreateDtm(const QString& systemTag)
     return true;
 }
 
+QString ReferenceFrame::EnvironmentRefusal(const QString& systemTag)
+{
+    return QStringLiteral("The DTM %1 refused its environment").arg(systemTag);
+}
+
 bool ReferenceFrame::Refused(const QString& refusal, const QString& systemTag, size_t before)
 {
     QStringList messages;
@@ -158,7 +163,7 @@ bool ReferenceFrame::Environment(const QString& systemTag, Instance& instance)
     const size_t before = m_events.Events().size();
     try {
         if (!dtm->Environment(systemTag, instance.container))
-            return Refused(QStringLiteral("The DTM %1 refused its environment").arg(systemTag), systemTag, before);
+            return Refused(EnvironmentRefusal(systemTag), systemTag, before);
     } catch (const automation::ComError& e) {
         return Fail(QStringLiteral("Environment of %1 failed: %2").arg(systemTag, ErrorText(e)));
     }
@@ -211,8 +216,10 @@ bool ReferenceFrame::LoadInstance(const QString& systemTag)
     Find(systemTag)->stored = bag;
     if (Environment(systemTag, *Find(systemTag)))
         return true;
+    // What the frame finds wrong with the stored parameters itself says
+    // more than what the DTM could make of them.
     if (const QString problem = StoredParametersProblem(bag); !problem.isEmpty())
-        Fail(m_lastError + QStringLiteral(": ") + problem);
+        Fail(EnvironmentRefusal(systemTag) + QStringLiteral(": ") + problem);
     return false;
 }
 

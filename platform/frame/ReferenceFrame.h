@@ -145,6 +145,8 @@ private:
     bool Fail(const QString& error);
     // Fails with the refusal and what the DTM said about it in error
     // messages (OnErrorMessage) since the event log held `before` events.
+    // "The DTM TAG refused its environment".
+    static QString EnvironmentRefusal(const QString& systemTag);
     bool Refused(const QString& refusal, const QString& systemTag, size_t before);
     bool Environment(const QString& systemTag, Instance& instance);
 

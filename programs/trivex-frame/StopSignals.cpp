@@ -1,6 +1,7 @@
 #include "StopSignals.h"
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -11,7 +12,8 @@
 
 namespace {
 
-constexpr std::array<int, 2> kStopSignals{SIGINT, SIGTERM};
+// A closed terminal or a dropped remote session (SIGHUP) stops a command as SIGTERM does.
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 // Read end [0] for the loop, write end [1] for the handler.
 int g_pipe[2] = {-1, -1};
@@ -43,7 +45,16 @@ void WriteError(const char* text)
 
 const char* SignalText(int signal)
 {
-    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
 }
 
 [[noreturn]] void EndAtOnce(int signal, const char* why)
@@ -148,7 +159,7 @@ StopSignals::~StopSignals()
 
 QString StopSignals::Name(int signal)
 {
-    if (signal == SIGINT || signal == SIGTERM)
+    if (std::find(kStopSignals.begin(), kStopSignals.end(), signal) != kStopSignals.end())
         return QString::fromLatin1(SignalText(signal));
     return QStringLiteral("signal %1").arg(signal);
 }
@@ -171,8 +182,9 @@ void StopSignals::HoldSecond(bool hold)
 
 void StopSignals::Settle()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGALRM})
+    for (const int signal : kStopSignals)
         std::signal(signal, SIG_IGN);
+    std::signal(SIGALRM, SIG_IGN);
     ::alarm(0);
 }
 

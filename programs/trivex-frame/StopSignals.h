@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM as events of the Qt event loop. The handler only writes
+// SIGINT, SIGTERM and SIGHUP as events of the Qt event loop. The handler only writes
 // the signal's number into a pipe; the loop reads it and calls onStop, so
 // the frame can abort what runs, close the device's session and say so. A
 // second signal of either kind ends the program at once, as does the first
@@ -42,7 +42,7 @@ public:
     const QString& Error() const { return InstallError(); }
     // The signal received, 0 while none was (also before the loop ran).
     int Received() const;
-    // "SIGINT", "SIGTERM".
+    // "SIGINT", "SIGTERM", "SIGHUP".
     static QString Name(int signal);
 
     // Whether the function the command waited for has ended, so that a

@@ -1,24 +1,12 @@
 #include "TransferProgress.h"
 #include "fennick/fdt/global.h"
 #include "platform/applet/AppletHost.h"
-#include "platform/applet/AppletStates.h"
 #include "platform/applet/clsAppletItemManager.h"
-#include "platform/comm/hart/HartStatus.h"
 
 namespace {
 
 const QString kCurrentSequence = QStringLiteral("currentSequence");
 const QString kCurrentRecord = QStringLiteral("currentRecord");
-const QString kCurrentRecordState = QStringLiteral("currentRecordState");
-const QString kCurrentResponseCode = QStringLiteral("currentResponseCode");
-const QString kTransferFailure = TransferProgress::kTransferFailureItem;
-const QString kTransferCompleted = QStringLiteral("XXXTransferCompletedXXX");
-const QString kTransferNotice = QStringLiteral("XXXTransferNoticeXXX");
-
-bool IsFailedState(int32_t state)
-{
-    return (state & (applet::RecordState::ReadFailed | applet::RecordState::WriteFailed)) != 0;
-}
 
 } // namespace
 
@@ -49,8 +37,6 @@ void TransferProgress::Detach()
 {
     if (!m_manager)
         return;
-    // Read now: the end of a failed transfer is told after the detach.
-    m_transferFailure = Text(kTransferFailure);
     const auto manager = std::move(m_manager);
     m_manager.reset();
     int32_t result = 0;
@@ -63,7 +49,7 @@ void TransferProgress::SetAppletItemManagRef(int32_t lViewHandle,
 {
     m_manager = manager;
     result = 0;
-    for (const QString& name : {kCurrentSequence, kCurrentRecord, kCurrentRecordState, kCurrentResponseCode}) {
+    for (const QString& name : {kCurrentSequence, kCurrentRecord}) {
         int32_t handle = 0;
         int32_t failed = 0;
         manager->RegisterItem(name, false, lViewHandle, handle, 0, 0, failed);
@@ -92,32 +78,6 @@ void TransferProgress::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, i
     const auto it = m_items.find(lAppletItemHandle);
     if (!m_manager || it == m_items.end())
         return;
-    if (it->second == kCurrentRecordState) {
-        // The record manager writes the state after the record's name was
-        // published for it; a failed state keeps the record and its response.
-        double state = 0;
-        int32_t failed = 0;
-        m_manager->fncGetUIntValue(lAppletItemHandle, state, failed);
-        const auto value = static_cast<int32_t>(state);
-        // A record sent again (a busy device's, one the user repeats) has
-        // not failed unless its repeat fails.
-        if (failed == 0 && !IsFailedState(value) && value != applet::RecordState::Ready
-            && Text(kCurrentRecord) == m_failedRecord)
-            m_failedRecord.clear();
-        // The first record that failed is the reason; the ones after it follow from it.
-        m_capturing = failed == 0 && IsFailedState(value) && m_failedRecord.isEmpty();
-        if (m_capturing) {
-            m_failedState = value;
-            m_failedRecord = Text(kCurrentRecord);
-            m_manager->fncGetOctetsValue(m_manager->HandleOf(kCurrentResponseCode), m_failedResponse, failed);
-        }
-        return;
-    }
-    if (it->second == kCurrentResponseCode && m_capturing) {
-        int32_t failed = 0;
-        m_manager->fncGetOctetsValue(lAppletItemHandle, m_failedResponse, failed);
-        return;
-    }
     const QString sequence = Text(kCurrentSequence);
     if (sequence.isEmpty())
         return;
@@ -150,39 +110,4 @@ void TransferProgress::Finish()
         m_stream << Qt::endl;
     m_shownWidth = 0;
     m_shown.clear();
-}
-
-QString TransferProgress::FailureReason(const QString& connectionFailure) const
-{
-    // No record failed: the device application tells why (a value it refused before writing).
-    if (m_failedRecord.isEmpty())
-        return TransferFailure();
-    if ((m_failedState & (applet::RecordState::NoResponse | applet::RecordState::ShortResponse)) != 0
-        || m_failedResponse.size() < 2)
-        return connectionFailure.isEmpty()
-                   ? QStringLiteral("record %1: no valid response from the device").arg(m_failedRecord)
-                   : QStringLiteral("%1 (record %2)").arg(connectionFailure, m_failedRecord);
-    const auto command = static_cast<uint8_t>(m_failedResponse[0]);
-    const auto code = static_cast<uint8_t>(m_failedResponse[1]);
-    // What the device application adds: what was written before, the lock.
-    const QString transfer = TransferFailure();
-    return QStringLiteral("record %1: response code %2 (%3)%4")
-        .arg(m_failedRecord)
-        .arg(code)
-        .arg(comm::responseCodeName(code, command), transfer.isEmpty() ? QString() : QStringLiteral("; ") + transfer);
-}
-
-QString TransferProgress::TransferFailure() const
-{
-    return m_manager ? Text(kTransferFailure) : m_transferFailure;
-}
-
-QStringList TransferProgress::Notices() const
-{
-    return m_manager ? Text(kTransferNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
-}
-
-bool TransferProgress::ChainRunning() const
-{
-    return m_manager && Text(kTransferCompleted) == QLatin1String("0");
 }

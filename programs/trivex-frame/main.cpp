@@ -7,8 +7,8 @@
 // device's tag and status); every event the DTM sends to the frame, progress
 // and errors go to standard error.
 //
-// Exit codes: 0 done; 1 the DTM or the device refused or failed, or SIGINT
-// or SIGTERM stopped the command (a second one, or one the frame does not get
+// Exit codes: 0 done; 1 the DTM or the device refused or failed, or SIGINT,
+// SIGTERM or SIGHUP stopped the command (a second one, or one the frame does not get
 // on with, ends the program at once, also with 1); 2 the command line is
 // wrong; 3 the DTM did not finish within the time allowed.
 #include "DeadlineDialogService.h"
@@ -30,6 +30,7 @@
 #include "platform/automation/CheckedFile.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/ComError.h"
+#include "platform/comm/TransferOutcome.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "platform/comm/hartip/HartIpClient.h"
 #include "platform/comm/server/CommServerClasses.h"
@@ -56,6 +57,7 @@
 #include <array>
 #include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -68,17 +70,12 @@ constexpr int kHousekeepingMs = 15000;
 constexpr int kProgressIntervalMs = 1000;
 // The longest the frame sleeps in a wait before it looks at the time again.
 constexpr int kWakeMs = 50;
-// What the device application says of a cut-off download.
-const QString kLockWrittenAgain = QStringLiteral("the write lock was written again");
-const QString kWrittenBefore = QStringLiteral("written before:");
 
 const QString kDefaultTag = QStringLiteral("DTM_1");
 const QString kDefaultUserLevel = QStringLiteral("maintenance");
 const QString kDefaultPhase = QStringLiteral("commissioning");
 // The export every DTM of this system offers, by its fdt:name.
 const QString kExportFunctionName = QStringLiteral("&&Menu_State&&Export");
-// What the export's error lines say before the reason it did not write its file.
-const QString kExportErrorMarker = QStringLiteral("Error Description : ");
 // Function ids up to this name FDT applications (StartApplication).
 constexpr int32_t kLastApplicationId = 12;
 // The FDT applications that work on the device. The DTM connects for them by
@@ -96,56 +93,6 @@ QTextStream& err()
 {
     static QTextStream stream(stderr);
     return stream;
-}
-
-// The DTM's error trace lines of this run (the last few): some causes, such
-// as why the export could not write its file, reach the frame only there.
-QStringList& DtmErrorLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-// The text from the marker on in the DTM's last error line that holds it;
-// empty when none does.
-QString DtmCause(const QString& marker)
-{
-    const QStringList& lines = DtmErrorLines();
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-        if (const qsizetype at = it->indexOf(marker); at >= 0)
-            return it->mid(at);
-    return QString();
-}
-
-// The DTM's own words on why it refused, from its error lines since they
-// were last cleared: the lines of its reports that only locate a fault or
-// number it are left out, the labels of those that say what it is too.
-QString DtmCauses()
-{
-    static const QStringList kLocatingOnly{
-        QStringLiteral("Parser error!"), QStringLiteral("Invalid XML file :"), QStringLiteral("Source text  :"),
-        QStringLiteral("Error code   :"), QStringLiteral("Line number  :"), QStringLiteral("File position:"),
-        QStringLiteral("Text part:"),    QStringLiteral("Runtime error"),     QStringLiteral("Number......:"),
-        QStringLiteral("ErrSource...:"),
-    };
-    static const QStringList kLabels{QStringLiteral("Reason       : "), QStringLiteral("Description.:")};
-    static const QString kMessage = QStringLiteral("#M: ");
-    QStringList causes;
-    for (const QString& line : DtmErrorLines()) {
-        QString text = line.mid(line.indexOf(kMessage) + kMessage.size());
-        if (text.startsWith(QLatin1Char('[')))
-            text = text.mid(text.indexOf(QLatin1Char(']')) + 1);
-        if (std::any_of(kLocatingOnly.cbegin(), kLocatingOnly.cend(),
-                        [&](const QString& prefix) { return text.startsWith(prefix); }))
-            continue;
-        for (const QString& label : kLabels)
-            if (text.startsWith(label))
-                text = text.mid(label.size());
-        text = text.trimmed();
-        if (!text.isEmpty() && !causes.contains(text))
-            causes << text;
-    }
-    return causes.join(QStringLiteral("; "));
 }
 
 int Fail(const QString& text, int code = kExitFailed)
@@ -188,7 +135,7 @@ QString WithCatalogue(const QString& why)
 DeadlineDialogService* g_dialogs = nullptr;
 StopSignals* g_stopSignals = nullptr;
 
-// SIGINT or SIGTERM received; 0 while none was.
+// SIGINT, SIGTERM or SIGHUP received; 0 while none was.
 int StopSignal()
 {
     return g_stopSignals ? g_stopSignals->Received() : 0;
@@ -244,7 +191,7 @@ const char* const kUsage =
     "Standard output carries what the command produces; frame events, progress and errors go to\n"
     "standard error.\n"
     "\n"
-    "exit codes: 0 done, 1 refused, failed or stopped (SIGINT, SIGTERM), 2 wrong command line, 3 time-out\n";
+    "exit codes: 0 done, 1 refused, failed or stopped (SIGINT, SIGTERM, SIGHUP), 2 wrong command line, 3 time-out\n";
 
 struct Options {
     QString command;
@@ -547,14 +494,10 @@ public:
         }
         if (!Hold() || !Create())
             return false;
-        // Only this load's causes count.
-        DtmErrorLines().clear();
-        if (!m_frame.LoadInstance(m_options.tag)) {
-            // The DTM that refused says why in its error lines alone.
-            const QString causes = DtmCauses();
-            const bool told = causes.isEmpty() || !Why().endsWith(QStringLiteral("refused its environment"));
-            return Refuse(WithCatalogue(told ? Why() : Why() + QStringLiteral(": ") + causes));
-        }
+        // A DTM that refuses its environment tells why as its error messages,
+        // which the frame's reason carries.
+        if (!m_frame.LoadInstance(m_options.tag))
+            return Refuse(WithCatalogue(Why()));
         return Configure();
     }
     bool Configure() { return m_frame.Configure(m_options.tag, m_options.userLevel); }
@@ -914,41 +857,73 @@ int RunConnect(const Options& options)
     return Released(session, kExitOk);
 }
 
+// How the transfer of the invoke id ended, as the DTM told it with its end;
+// false while it has not ended.
+bool EndedTransfer(FrameSession& session, const QString& invokeId, comm::TransferOutcome& outcome)
+{
+    const auto container = session.Frame().Container(session.Tag());
+    return container && container->TransferOutcome(invokeId, outcome);
+}
+
+// The whole account of a transfer that did not end well: the connection's
+// failure (in words) when that ended it, the failed record, the reason and
+// what the device holds.
+QString FailureLine(const comm::TransferOutcome& outcome, const QString& connectionFailure)
+{
+    QStringList parts;
+    const QString account = comm::transferoutcome::FailureText(outcome);
+    if (!connectionFailure.isEmpty()
+        && (outcome.end == comm::TransferOutcome::End::ConnectionLost || account.isEmpty()))
+        parts << connectionFailure;
+    if (!account.isEmpty())
+        parts << account;
+    return parts.join(QStringLiteral("; "));
+}
+
 // A download cut off by a signal or its time-out has unlocked the device
 // with its first write and may have written part of the dataset. While the
 // connection stands, the device application writes the lock the device had
-// again before its chain ends; the frame waits for that one write (a second
-// signal too), bounded by the time-out, and tells how it ended: the lock
-// written again, or that the device may be left unlocked and what was
-// written before.
-void WaitForTheLock(FrameSession& session, const TransferProgress& progress, const Options& options)
+// again before its chain ends, and the DTM then reports the transfer's end.
+// The frame waits for that end (a second signal is held meanwhile), bounded
+// by the time-out, and tells what reached the device: the lock written
+// again, or that the device may be left unlocked and what was written.
+void WaitForTheLock(FrameSession& session, const QString& invokeId, const Options& options)
 {
-    StopSignals::HoldSecond(true);
-    const bool ended = session.WaitFor([&] { return !progress.ChainRunning(); }, options.timeoutMs);
-    const QString failure = progress.TransferFailure();
+    comm::TransferOutcome outcome;
+    const bool ended = session.WaitFor([&] { return EndedTransfer(session, invokeId, outcome); }, options.timeoutMs);
     if (!ended)
         err() << "download: the device may be left unlocked: the write lock was not written again within "
-              << options.timeoutMs / 1000 << " s" << (failure.isEmpty() ? QString() : QStringLiteral(" (") + failure + ")")
-              << Qt::endl;
-    else if (failure.contains(kLockWrittenAgain))
-        err() << "download: " << failure << Qt::endl;
-    else if (failure.contains(kWrittenBefore))
-        err() << "download: the device may be left unlocked: " << failure << Qt::endl;
-    else if (!failure.isEmpty())
-        err() << "download: " << failure << Qt::endl;
-    StopSignals::HoldSecond(false);
+              << options.timeoutMs / 1000 << " s" << Qt::endl;
+    else if (outcome.Succeeded())
+        err() << "download: the download had ended before the stop reached it: every record was written; "
+              << comm::transferoutcome::DeviceText(outcome) << Qt::endl;
+    else
+        err() << "download: " << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
 }
 
 int RunTransfer(const Options& options, bool upload)
 {
     const QString what = upload ? QStringLiteral("upload") : QStringLiteral("download");
-    const QString finishedEvent = upload ? QStringLiteral("OnUploadFinished") : QStringLiteral("OnDownloadFinished");
     const QString invokeId = what + QStringLiteral("-1");
     FrameSession session(options);
     if (!session.OpenLinked())
         return Fail(session.Why());
     if (!upload)
         session.TellEnteredChanges();
+
+    // From the download's request until what it left on the device is
+    // told, a second stop signal waits: it would leave the device unlocked
+    // without a word.
+    struct HeldSecond {
+        explicit HeldSecond(bool hold) : held(hold) { StopSignals::HoldSecond(held); }
+        ~HeldSecond() { Release(); }
+        void Release()
+        {
+            if (std::exchange(held, false))
+                StopSignals::HoldSecond(false);
+        }
+        bool held;
+    } heldSecond(!upload);
 
     const bool accepted = upload ? session.Frame().UploadRequest(options.tag, invokeId)
                                  : session.Frame().DownloadRequest(options.tag, invokeId);
@@ -959,8 +934,8 @@ int RunTransfer(const Options& options, bool upload)
     // The sequence and record that run, as the device application reports them.
     const auto progress = std::make_shared<TransferProgress>(err(), isatty(STDERR_FILENO) != 0, what);
     progress->Attach();
-    const frame::FrameEventLog& events = session.Frame().Events();
-    auto finished = [&] { return events.Count(finishedEvent) > 0; };
+    comm::TransferOutcome outcome;
+    auto finished = [&] { return EndedTransfer(session, invokeId, outcome); };
     const bool ended = session.WaitFor(
         finished, options.timeoutMs,
         [&](int seconds) {
@@ -970,7 +945,7 @@ int RunTransfer(const Options& options, bool upload)
         },
         FrameSession::Wait::Function);
     progress->Finish();
-    const QStringList notices = progress->Notices();
+    progress->Detach();
     if (!ended) {
         // Cancelled and released: the DTM goes offline, which closes the
         // device's session.
@@ -984,25 +959,23 @@ int RunTransfer(const Options& options, bool upload)
         }
         session.Frame().CancelAction(options.tag, invokeId);
         if (!upload)
-            WaitForTheLock(session, *progress, options);
-        progress->Detach();
+            WaitForTheLock(session, invokeId, options);
+        heldSecond.Release();
         session.KeepProject();
         session.Release();
         return code;
     }
-    progress->Detach();
-    const bool success = events.Texts(finishedEvent).last().endsWith(QStringLiteral("True)"));
+    // A second signal still waits until the outcome is told (or settled).
+    const bool success = outcome.Succeeded();
     // After the transfer the DTM leaves the write lock: offline again and,
     // after an upload, the frame stores the instance on the DTM's request.
     if (!session.WaitForUnlock())
         return Fail(QStringLiteral("the DTM did not release its dataset lock"));
     QString reason;
     if (!success) {
-        reason = progress->FailureReason(session.ConnectionFailure());
+        reason = FailureLine(outcome, session.ConnectionFailure());
         if (const QString refusal = session.DeviceRefusal(); !refusal.isEmpty())
             reason = refusal;
-        if (reason.isEmpty())
-            reason = session.ConnectionFailure();
         if (reason.isEmpty())
             reason = QStringLiteral("the device application reported the transfer as failed (stopped, aborted "
                                     "or the connection lost)");
@@ -1015,18 +988,15 @@ int RunTransfer(const Options& options, bool upload)
     // The outcome is decided: a signal from now on changes nothing of it.
     StopSignals::Settle();
     const QString failed = FailedStore(session);
+    // What the device took otherwise than it was sent, and the records it did not carry out.
+    for (const QString& difference : outcome.differences)
+        err() << what << ": " << difference << Qt::endl;
     if (!success) {
-        // What the device took otherwise before the download failed, and a refusal the reason does not say.
-        for (const QString& notice : notices)
-            if (!reason.contains(notice))
-                err() << what << ": " << notice << Qt::endl;
         err() << what << " failed: " << reason << Qt::endl;
         if (!failed.isEmpty())
             Fail(failed);
         return kExitFailed;
     }
-    for (const QString& notice : notices)
-        err() << what << ": " << notice << Qt::endl;
     if (failed.isEmpty()) {
         err() << what << " finished: success" << Qt::endl;
         return kExitOk;
@@ -1247,8 +1217,6 @@ int RunExport(const Options& options)
 
     // The DTM asks where to write; the file of the command line is the answer.
     frame::FrameFileChoice choice(options.file);
-    // Only this export's causes count.
-    DtmErrorLines().clear();
     const QString invokeId = QStringLiteral("export-%1").arg(exportFunction->functionId);
     const frame::FrameEventLog& events = session.Frame().Events();
     const size_t before = events.Events().size();
@@ -1267,14 +1235,17 @@ int RunExport(const Options& options)
                         .arg(options.timeoutMs / 1000),
                     kExitTimedOut);
     const QString endText = end->Text();
+    const bool success = end->arguments.size() > 1 && end->arguments[1] == frame::BoolText(true);
     session.WaitForUnlock();
 
     // The DTM's result says whether it wrote; a file that stands at the name
     // may be an older one. Whatever kept the export from writing (no data, a
-    // write that failed, with its cause) is the DTM's error line about it;
+    // write that failed, with its cause) the DTM tells as its error message;
     // without one, a failed export has written its file all the same.
-    const bool success = endText.endsWith(QStringLiteral("True)"));
-    const QString writeFailure = DtmCause(kExportErrorMarker).mid(kExportErrorMarker.size());
+    QString writeFailure;
+    for (size_t i = before; i < events.Events().size(); ++i)
+        if (events.Events()[i].name == QLatin1String("OnErrorMessage") && !events.Events()[i].arguments.isEmpty())
+            writeFailure = events.Events()[i].arguments.first();
     if (!session.Release())
         return Fail(session.Why());
     StopSignals::Settle();
@@ -1341,12 +1312,6 @@ int main(int argc, char** argv)
     // The DTM's trace lines are for its developers: only --trace shows them.
     // The frame reports every failure in its own words all the same.
     DataTypes::SetTraceSink([trace = options.trace](const QString& line) {
-        constexpr qsizetype kKeptLines = 50;
-        if (line.contains(QStringLiteral("#L: 1 "))) {
-            DtmErrorLines() << line;
-            if (DtmErrorLines().size() > kKeptLines)
-                DtmErrorLines().removeFirst();
-        }
         if (trace)
             err() << line << Qt::endl;
     });

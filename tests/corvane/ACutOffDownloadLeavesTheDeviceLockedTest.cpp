@@ -1,14 +1,18 @@
 // A download the device cuts off after the first writes: the device is not
-// left unlocked, and the failure says what was written before.
+// left unlocked, and the outcome the frame gets with the download's end says
+// how it ended, what was written before and what became of the lock.
 #include "tests/corvane/TransferSupport.h"
 #include "fennick/fdt/clsFunctionConnect.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "platform/frame/FrameContainer.h"
 #include "platform/loop/EventLoop.h"
 
 namespace {
 
 using transfertest::TransferRoad;
 using transfertest::Variant;
+using End = comm::TransferOutcome::End;
+using Lock = comm::TransferOutcome::Lock;
 
 const Variant kDefault{"rev21_mv_on_linear_137", 137, 21, true, false, {}};
 
@@ -16,6 +20,14 @@ class ACutOffDownload : public TransferRoad {
 protected:
     void SetUp() override { Start(kDefault); }
     QVariant DeviceLock() { return device.transmitter().parameters().value(QStringLiteral("pbWriteLock")); }
+    // What the frame was told with the end of the transfer of that invoke id.
+    comm::TransferOutcome Told(const QString& invokeId)
+    {
+        comm::TransferOutcome outcome;
+        EXPECT_TRUE(frame->Container(dtmtest::kTag)->TransferOutcome(invokeId, outcome)) << invokeId.toStdString();
+        return outcome;
+    }
+    static QStringList Head(const QStringList& records, qsizetype count) { return records.mid(0, count); }
     // Online, and a download has locked the device.
     void LockTheDevice()
     {
@@ -47,6 +59,15 @@ TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
     EXPECT_EQ(Text(QStringLiteral("XXXTransferCompletedXXX")), QStringLiteral("2"));
     EXPECT_EQ(DeviceLock().toUInt(), 1u);
     const QString reason = Text(QStringLiteral("XXXTransferFailureXXX"));
+    const comm::TransferOutcome outcome = Told(QStringLiteral("D2"));
+    EXPECT_EQ(outcome.end, End::Failed) << reason.toStdString();
+    EXPECT_TRUE(outcome.download);
+    EXPECT_EQ(outcome.lock, Lock::WrittenAgain) << reason.toStdString();
+    EXPECT_EQ(Head(outcome.written, 3), (QStringList{"Write_Unlock", "Write_018", "Write_017"})) << reason.toStdString();
+    EXPECT_FALSE(outcome.written.contains(outcome.failedRecord)) << reason.toStdString();
+    EXPECT_EQ(outcome.responseCode, comm::ResponseCode::ParameterTooLarge) << reason.toStdString();
+    EXPECT_FALSE(outcome.failedRecord.isEmpty());
+    // The words of the same outcome, as the frame shows them.
     EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock, Write_018, Write_017"))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
 }
@@ -80,6 +101,13 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock, Write_018"))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
     EXPECT_TRUE(Unlocked());
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("OnDownloadFinished(D2, False)")));
+    comm::TransferOutcome outcome = Told(QStringLiteral("D2"));
+    EXPECT_EQ(outcome.end, End::Stopped) << reason.toStdString();
+    EXPECT_EQ(outcome.lock, Lock::WrittenAgain) << reason.toStdString();
+    EXPECT_EQ(Head(outcome.written, 2), (QStringList{"Write_Unlock", "Write_018"})) << reason.toStdString();
+    // Written again after the records of the dataset, not among them.
+    EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();
 
     // The device drops the connection after a few writes.
     device.dropConnectionAfter(4);
@@ -89,6 +117,13 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     EXPECT_EQ(DeviceLock().toUInt(), 0u) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("may be left unlocked"))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock"))) << reason.toStdString();
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("OnDownloadFinished(D3, False)")));
+    outcome = Told(QStringLiteral("D3"));
+    EXPECT_EQ(outcome.end, End::ConnectionLost) << reason.toStdString();
+    EXPECT_EQ(outcome.lock, Lock::MayBeUnlocked) << reason.toStdString();
+    EXPECT_EQ(outcome.written.value(0), QStringLiteral("Write_Unlock")) << reason.toStdString();
+    EXPECT_EQ(outcome.responseCode, comm::TransferOutcome::kNoResponseCode) << reason.toStdString();
+    EXPECT_FALSE(outcome.failedRecord.isEmpty()) << reason.toStdString();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -471,6 +472,80 @@ TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
         lockWrites << match.captured(1) + QLatin1Char(' ') + match.captured(2);
     }
     EXPECT_EQ(lockWrites.value(lockWrites.size() - 1), "Write_WriteLock Success") << lockWrites.join('\n').toStdString();
+
+    // The same download cut otherwise, each time once the device is unlocked
+    // and took its tag; the command's last words say what reached the device.
+    const auto cut = [&](Simulator& simulator, const std::function<void(QProcess&, QString&)>& how) {
+        QProcess cutOff;
+        QString said = StartUntil(cutOff, QStringList{QStringLiteral("download"), Project(), QStringLiteral("--device"),
+                                                      simulator.Address()},
+                                  QStringLiteral("record Write_017"));
+        EXPECT_TRUE(said.contains("record Write_017")) << said.toStdString();
+        how(cutOff, said);
+        EXPECT_TRUE(cutOff.waitForFinished(kRunMs));
+        said += QString::fromUtf8(cutOff.readAllStandardError());
+        EXPECT_EQ(cutOff.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(cutOff.exitCode(), 1) << said.toStdString();
+        return said;
+    };
+    const QRegularExpression lockedAgain(
+        QStringLiteral("download: [^\n]*written before: Write_Unlock, Write_018[^\n]*; the write lock was written again"));
+    const auto lastLockWrite = [&](Simulator& simulator) {
+        QStringList writes;
+        for (auto it = kLockWrite.globalMatch(simulator.StopAndLog()); it.hasNext();)
+            writes << it.next().captured(1);
+        return writes.value(writes.size() - 1);
+    };
+    // A closed terminal or a dropped remote session stops it as SIGTERM does.
+    {
+        Simulator hungUp({QStringLiteral("--delay"), QStringLiteral("100")});
+        ASSERT_TRUE(hungUp.Listening());
+        const QString said =
+            cut(hungUp, [](QProcess& frame, QString&) { ::kill(static_cast<pid_t>(frame.processId()), SIGHUP); });
+        EXPECT_TRUE(said.contains("stopped by SIGHUP: the download is aborted")) << said.toStdString();
+        EXPECT_TRUE(said.contains(lockedAgain)) << said.toStdString();
+        EXPECT_EQ(lastLockWrite(hungUp), "Write_WriteLock");
+    }
+    // A second SIGINT while the lock is being written again waits until it
+    // is and what reached the device is told. The device holds its answer
+    // (stopped) until both signals are in.
+    {
+        Simulator twice({QStringLiteral("--delay"), QStringLiteral("100")});
+        ASSERT_TRUE(twice.Listening());
+        const QString said = cut(twice, [&](QProcess& frame, QString& err) {
+            const auto readUntil = [&](const char* text) {
+                const QDeadlineTimer patience(kRunMs);
+                while (!err.contains(QLatin1String(text)) && frame.state() != QProcess::NotRunning
+                       && !patience.hasExpired()) {
+                    frame.waitForReadyRead(1000);
+                    err += QString::fromUtf8(frame.readAllStandardError());
+                }
+                return err.contains(QLatin1String(text)) && frame.state() == QProcess::Running;
+            };
+            twice.Signal(SIGSTOP);
+            ::kill(static_cast<pid_t>(frame.processId()), SIGINT);
+            const bool first = readUntil("stopped by SIGINT: the download is aborted");
+            if (first)
+                ::kill(static_cast<pid_t>(frame.processId()), SIGINT);
+            const bool held = first && readUntil("the program ends once the write lock is back");
+            twice.Signal(SIGCONT);
+            EXPECT_TRUE(held) << err.toStdString();
+        });
+        const qsizetype told = said.indexOf(lockedAgain);
+        EXPECT_GE(told, 0) << said.toStdString();
+        EXPECT_GT(said.indexOf(QStringLiteral("stopped by SIGINT again")), told) << said.toStdString();
+        EXPECT_EQ(lastLockWrite(twice), "Write_WriteLock");
+    }
+    // The device dies: the lock cannot be written again, and the last line says so.
+    {
+        Simulator dying({QStringLiteral("--delay"), QStringLiteral("100")});
+        ASSERT_TRUE(dying.Listening());
+        const QString said = cut(dying, [&](QProcess&, QString&) { dying.Signal(SIGKILL); });
+        const QString last = said.section(QStringLiteral("download failed: "), 1).section('\n', 0, 0);
+        EXPECT_TRUE(last.contains(QRegularExpression(
+            QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018"))))
+            << said.toStdString();
+    }
 }
 
 TEST_F(FrameCommandLine, AnUploadAsksTheDeviceForItsIdentityAndConfigurationOnce)

@@ -156,7 +156,9 @@ TEST_F(TransferFailure, AWriteTheDeviceRefusesOrTakesOtherwiseIsNamedAndTheProje
         const QString refusal = QStringLiteral("The device did not carry out record Write_%1 (command %2): Command not implemented")
                                     .arg(command, 3, 10, QLatin1Char('0'))
                                     .arg(command);
-        EXPECT_TRUE(Chain()->FailureReason().contains(refusal)) << Chain()->FailureReason().toStdString();
+        EXPECT_TRUE(Chain()->Outcome().differences.contains(refusal)) << Chain()->FailureReason().toStdString();
+        EXPECT_EQ(Chain()->Outcome().failedRecord, QStringLiteral("Write_%1").arg(command, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(Chain()->Outcome().responseCode, comm::ResponseCode::CommandNotImplemented);
         EXPECT_TRUE(Text(QStringLiteral("XXXTransferNoticeXXX")).contains(refusal));
         EXPECT_EQ(Text(QStringLiteral("mvInTDefault")), QStringLiteral("33.5"));
     }

@@ -24,7 +24,7 @@ public:
 class EventsContainer : public BareContainer, public fdt::IDtmEvents {
 public:
     void OnApplicationClosed(const QString&, const QString&) override {}
-    void OnDownloadFinished(const QString&, const QString&, bool) override {}
+    void OnDownloadFinished(const QString&, const QString&, bool, const comm::TransferOutcome&) override {}
     void OnErrorMessage(const QString&, const QString& message) override { messages << message; }
     void OnFunctionChanged(const QString&) override {}
     void OnInvokedFunctionFinished(const QString&, const QString&, bool) override {}
@@ -33,7 +33,7 @@ public:
     void OnPreparedToRelease(const QString&) override {}
     void OnPreparedToReleaseCommunication(const QString&) override {}
     void OnProgress(const QString&, const QString&, int32_t, bool) override {}
-    void OnUploadFinished(const QString&, const QString&, bool) override {}
+    void OnUploadFinished(const QString&, const QString&, bool, const comm::TransferOutcome&) override {}
     QStringList messages;
 };
 

@@ -2,6 +2,7 @@
 // window: a refusal the rules take still stops the operation-mode switch
 // before anything is written, and a factory reset ends with the dataset read
 // from the device again, so the pages show what the device now holds.
+#include "platform/comm/hart/HartStatus.h"
 #include "sim/DeviceState.h"
 #include "sim/SimOptions.h"
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
@@ -70,7 +71,8 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AFactoryResetEndsWithTheDeviceReadA
 // Save to device tells, item by item, what the device took otherwise than it
 // was sent, and a write the device did not carry out (passed over with
 // Ignore) fails the function with the record and the reason; the project
-// keeps what the user asked for.
+// keeps what the user asked for. A refusal the user aborts names the command,
+// the reason and what the device holds, for Save to device and Load from device.
 TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRoundedOrDidNotCarryOut)
 {
     constexpr uint8_t kWriteDamping = 34;
@@ -109,7 +111,44 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3827),
                                        {QStringLiteral("The device did not carry out record Write_034 (command 34): "
-                                                       "Write protected")}));
+                                                       "Write protected")})
+                  + '\n' + global::LoadLocalizedText(3906));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
+
+    // Refused, and the user aborts at the question: the device holds the
+    // records written before, unlocked; the message names the command, the
+    // reason and what the device holds.
+    constexpr uint8_t kWriteRange = 35;
+    applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              QStringList({global::LoadLocalizedText(3810),
+                           global::FillPlaceholders(global::LoadLocalizedText(3903),
+                                                    {kWriteRange, global::LoadLocalizedText(3994)}),
+                           global::LoadLocalizedText(3909), global::LoadLocalizedText(3907)})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(applet.device.transmitter().parameters().value(QStringLiteral("pbWriteLock")).toUInt(), 0u);
+
+    // Load from device refused and aborted the same way: the command and the reason.
+    constexpr uint8_t kReadPressureBlock = 143;
+    applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kReadPressureBlock);
+    // The project's changes are not saved first.
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+    const size_t messages = applet.dialogs.Requests().size();
+    applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+    ASSERT_TRUE(piotest::RunUntil([&] {
+        return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
+            && applet.Text(QStringLiteral("currentSequence")).isEmpty() && applet.dialogs.Requests().size() > messages + 2;
+    })) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              QStringList({global::LoadLocalizedText(3809),
+                           global::FillPlaceholders(global::LoadLocalizedText(3903),
+                                                    {kReadPressureBlock, global::LoadLocalizedText(3994)}),
+                           global::LoadLocalizedText(3909)})
+                  .join('\n')
+                  .toStdString());
 }

@@ -104,7 +104,7 @@ TEST_F(ReferenceFrameTest, ContainerRecordsEventsInOrder)
     events->OnOnlineStateChanged(kTag, true);
     events->OnErrorMessage(kTag, QStringLiteral("Device not connected"));
     events->OnParameterChanged(kTag, QStringLiteral("<DTM/>"));
-    events->OnUploadFinished(kTag, QStringLiteral("7"), false);
+    events->OnUploadFinished(kTag, QStringLiteral("7"), false, comm::TransferOutcome{});
     EXPECT_EQ(frame.Events().Texts(),
               (QStringList{"OnFunctionChanged", "OnOnlineStateChanged(True)", "OnErrorMessage(Device not connected)",
                            "OnParameterChanged(<DTM/>)", "OnUploadFinished(7, False)"}));
