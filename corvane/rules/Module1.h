@@ -34,8 +34,12 @@ QString LoadLocalizedText(int16_t countryCode, int32_t textId);
 
 // The two steps of AdjustRangeWithMinSpan. Each clamps value into
 // [lowLimit, highLimit] and then keeps it at least minSpan away from
-// reference: the first pushes a value on the lower limit above the
-// reference, the mirrored one a value on the upper limit below it.
+// reference on the side it lies on, as far as the limits allow: a value on
+// its limit stays there rather than jump to the reference's other side, so
+// that a range is never turned round (a span left short of the minimum is
+// for the range checks to name). A value the limits put onto the reference
+// goes to the side they leave; one given on it goes below in the first step,
+// above in the mirrored one.
 void ClampAwayFromReference(double& value, double reference, double minSpan, double lowLimit, double highLimit);
 void ClampAwayFromReferenceMirrored(double reference, double& value, double minSpan, double lowLimit,
                                     double highLimit);
