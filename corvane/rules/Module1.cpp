@@ -156,7 +156,8 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
 
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
-                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit)
+                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
+                            std::optional<bool> firstIsLower)
 {
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");
     const int32_t work = UnitOf(workUnit, "workUnit");
@@ -172,7 +173,7 @@ void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsA
     RequireFinite(lo, "lower limit");
     RequireFinite(hi, "upper limit");
     RequireFinite(span, "minimum span");
-    if (s > f)
+    if (s > f || (s == f && firstIsLower.value_or(false)))
         ClampAwayFromReference(f, s, span, lo, hi);
     else
         ClampAwayFromReferenceMirrored(s, f, span, lo, hi);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 class clsAppItem;
 class clsAppItemCollection;
@@ -49,9 +50,13 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
 // minSpan (kept in workUnit) away from the second. Each unit is a unit code
 // or a clsAppItem* whose value is the code. Errors of the conversions and the
 // item accesses are raised to the caller; nothing is written then.
+// firstIsLower, where the caller knows it, says which end the first is:
+// ends that are one value then part the way the range stands (the lower
+// end moves below the upper), instead of the first always moving above.
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
-                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit);
+                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
+                            std::optional<bool> firstIsLower = std::nullopt);
 
 // Binds the two items of the message-box rule in a component's collection
 // under the keys "ActiveForms" and "EngineeringContext".

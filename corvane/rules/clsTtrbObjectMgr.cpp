@@ -243,7 +243,7 @@ void clsTtrbObjectMgr::RangeRule(End end, const QString&, bool suppressRule)
         Module1::AdjustRangeWithMinSpan(*m_converter, changed, other, rangeUnit, Item(CalMinSpan),
                                         QVariant::fromValue(&Item(CalUnit)),
                                         Item(LowerSensorLimit), Item(UpperSensorLimit),
-                                        QVariant::fromValue(&Item(SensorLimitUnit)));
+                                        QVariant::fromValue(&Item(SensorLimitUnit)), end == Range0);
     });
     bool coupled = false;
     ItemViewBinding::RunStep(source, [&] { coupled = InMode8(); });
