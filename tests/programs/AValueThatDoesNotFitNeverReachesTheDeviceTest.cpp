@@ -107,32 +107,15 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
 
     // A range whose two ends are one value has no span: no device takes it,
     // and no rule gives it one without turning it round (a reversed output).
-    // Nor does one that lies beyond the sensor limit in its unit (5 to 80
-    // psi on a 250 mbar cell). Each is refused as the project opens, by its
-    // items, the show as well.
-    struct Range {
-        QString low, high, unit;
-        const char* refusal;
-    };
-    const Range ranges[] = {
-        {QStringLiteral("100"), QStringLiteral("100"), QString(),
-         "the range ptrbScaleIn0 to ptrbScaleIn100 is 100 to 100 mbar: a range needs a span"},
-        {QStringLiteral("5"), QStringLiteral("80"), QStringLiteral("6"),
-         "the range ptrbScaleIn0 to ptrbScaleIn100 entered as 5 to 80 psi does not fit the sensor limits"},
-    };
-    for (const Range& range : ranges) {
-        QByteArray edited = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), range.low),
-                                   QStringLiteral("ptrbScaleIn100"), range.high);
-        for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
-            edited = range.unit.isEmpty() ? edited : Edited(edited, unit, range.unit);
-        Write(Instance(), edited);
-        for (const QString& command : {QStringLiteral("download"), QStringLiteral("show")}) {
-            const std::string what = command.toStdString() + " " + range.refusal;
-            run = Frame(QStringList{command, Project()} + (command == QLatin1String("show") ? QStringList() : transfer));
-            EXPECT_EQ(run.exitCode, 1) << what << ": " << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(QLatin1String(range.refusal))) << what << ": " << run.err.toStdString();
-            EXPECT_TRUE(run.out.isEmpty()) << what << ": " << run.out.toStdString();
-        }
+    // It is refused as the project opens, by its items, the show as well.
+    Write(Instance(), Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("100")),
+                             QStringLiteral("ptrbScaleIn100"), QStringLiteral("100")));
+    for (const QString& command : {QStringLiteral("download"), QStringLiteral("show")}) {
+        run = Frame(QStringList{command, Project()} + (command == QLatin1String("show") ? QStringList() : transfer));
+        EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("the range ptrbScaleIn0 to ptrbScaleIn100 is 100 to 100 mbar: a range needs a span"))
+            << command.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << command.toStdString() << ": " << run.out.toStdString();
     }
     EXPECT_EQ(Bytes(memory), held);
 
@@ -219,6 +202,24 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
                                .arg(Stored(uploaded, QStringLiteral("ptrbDamping")));
     EXPECT_TRUE(download.contains(notice)) << download.toStdString();
     EXPECT_LT(download.indexOf(notice), download.indexOf(QLatin1String("download finished: success")));
+
+    // A range beyond the sensor limit in its unit (5 to 80 psi on a 250 mbar
+    // cell) is held within the limits as the project opens, upright and the
+    // minimum span wide, and named; that span, set in psi, passes the check
+    // before writing although its single-precision ends lie a rounding step
+    // short of the minimum.
+    edited = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("5")),
+                    QStringLiteral("ptrbScaleIn100"), QStringLiteral("80"));
+    for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
+        edited = Edited(edited, unit, QStringLiteral("6"));
+    Write(Instance(), edited);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn0 is '3.5534232' in the project, not '5' as stored"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn100 is '3.625942' in the project, not '80' as stored"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("download finished: success"))) << run.err.toStdString();
 }
 
 } // namespace
