@@ -11,8 +11,10 @@
 #include "platform/applet/Description.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -130,6 +132,16 @@ double LowerWithTolerance(double limit)
 double UpperWithTolerance(double limit)
 {
     return limit + std::fabs(limit) / 10;
+}
+
+// Whether the span between the ends low and high falls short of minSpan.
+// The ends travel and are held as single-precision numbers: a span the
+// rules set to the minimum in another unit is the minimum still, a few
+// steps of that precision off it.
+bool ShortOfMinimum(double low, double high, double minSpan)
+{
+    const double slack = 4 * std::numeric_limits<float>::epsilon() * std::max({1.0, std::fabs(low), std::fabs(high)});
+    return std::fabs(high - low) + slack < minSpan;
 }
 
 // A number as a refusal shows it: as a single-precision value reads.
@@ -412,8 +424,10 @@ bool clsDatasetValid::SpanBelowMinimum()
     const double minSpan = Converted(QStringLiteral("ptrbMinSpan"), sensorUnit, QStringLiteral("ptrbScaleInUnit"));
     const double staticMinSpan = Converted(QStringLiteral("ptrbStaticPressureMinSpan"), sensorUnit,
                                            QStringLiteral("ptrbStaticPressureScaleInUnit"));
-    const double span = std::fabs(Number(QStringLiteral("ptrbScaleIn100")) - Number(QStringLiteral("ptrbScaleIn0")));
-    if (span < minSpan) {
+    const double low = Number(QStringLiteral("ptrbScaleIn0"));
+    const double high = Number(QStringLiteral("ptrbScaleIn100"));
+    const double span = std::fabs(high - low);
+    if (ShortOfMinimum(low, high, minSpan)) {
         m_why = QStringLiteral("the span %1 %2, the minimum span %3 %2")
                     .arg(Figure(span), Words(QStringLiteral("ptrbScaleInUnit")), Figure(minSpan));
         return true;
@@ -421,9 +435,10 @@ bool clsDatasetValid::SpanBelowMinimum()
     // The static pressure span counts only off HART.
     if (IsHart(*m_deviceInfo))
         return false;
-    const double staticSpan = std::fabs(Number(QStringLiteral("ptrbStaticPressureScaleIn100"))
-                                        - Number(QStringLiteral("ptrbStaticPressureScaleIn0")));
-    if (staticSpan >= staticMinSpan)
+    const double staticLow = Number(QStringLiteral("ptrbStaticPressureScaleIn0"));
+    const double staticHigh = Number(QStringLiteral("ptrbStaticPressureScaleIn100"));
+    const double staticSpan = std::fabs(staticHigh - staticLow);
+    if (!ShortOfMinimum(staticLow, staticHigh, staticMinSpan))
         return false;
     m_why = QStringLiteral("the static pressure span %1 %2, the minimum span %3 %2")
                 .arg(Figure(staticSpan), Words(QStringLiteral("ptrbStaticPressureScaleInUnit")), Figure(staticMinSpan));

@@ -2,6 +2,8 @@
 #include "corvane/frame/ComponentTable.h"
 #include "corvane/frame/frmRecordItemHandler.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/rules/EnteredRanges.h"
+#include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/ItemValue.h"
@@ -32,6 +34,11 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
 {
     m_manager = manager;
     m_viewHandle = lViewHandle;
+    // A range that no device takes refuses the project as it stands, before
+    // a rule bound below could move one of its ends.
+    if (Refused(EnteredRanges::Refusal(*m_manager), result))
+        return;
+    const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_form = std::make_unique<frmRecordItemHandler>();
     m_form->setViewRef(shared_from_this());
     m_form->Load();
@@ -41,6 +48,8 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // The values the project held when the applet started entered before
     // any rule was bound.
     ValuesEntered(QStringLiteral("the project was opened"));
+    if (Refused(EnteredRanges::TurnedRound(*m_manager, entered), result))
+        return;
     if (m_reload.Count() == 0) {
         const auto watch = m_reload.Add(QStringLiteral("currentSequence"), false, 0);
         connect(watch.get(), &clsAppItem::ValueChanged3, this,
@@ -48,6 +57,16 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     }
     m_reload.Register(m_manager);
     result = 0;
+}
+
+bool clsStartAlwaysView::Refused(const QString& refusal, int32_t& result)
+{
+    m_refusal = refusal;
+    if (refusal.isEmpty())
+        return false;
+    applet::AppletTrace::Error(QStringLiteral("clsStartAlwaysView: the project is refused: %1").arg(refusal));
+    result = applet::kResultValueRefused;
+    return true;
 }
 
 void clsStartAlwaysView::OnReload(int32_t itemState)
@@ -102,8 +121,10 @@ QList<QVariant> AllValues(const applet::clsAppletItemManager& manager)
 
 QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before)
 {
-    const QString failure = Derive(how, before, true);
+    QString failure = Derive(how, before, true);
     RememberIdentity();
+    if (const QString range = m_manager ? EnteredRanges::Refusal(*m_manager) : QString(); !range.isEmpty())
+        failure = failure.isEmpty() ? range : failure + QStringLiteral("; ") + range;
     return failure;
 }
 

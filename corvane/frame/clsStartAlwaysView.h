@@ -45,6 +45,9 @@ public:
     void Destroy(int32_t& result) override;
     void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                        int32_t& result) override;
+    // Why the values the view was started with were refused (a range
+    // without a span); "" when they were taken.
+    QString Refusal() const override { return m_refusal; }
 
     // IViewEx
     std::shared_ptr<applet::clsAppletItemManager> appletItemManagerRef() const override { return m_manager; }
@@ -61,7 +64,8 @@ public:
     // before, where the road knows it), then the receivers set what their
     // rules derive. What changed is traced and marks the dataset changed,
     // so that the command that loaded it stores it. Returns why a pair could
-    // not be given one value; empty on success and while not started.
+    // not be given one value, and a range left without a span; empty on
+    // success and while not started.
     QString ValuesEntered(const QString& how, const twins::PairTexts* before = nullptr);
     // Before a download: each twin pair is given one value as above (a
     // value a default dataset wrote into one item only), nothing else; a
@@ -85,6 +89,9 @@ private:
     template <class FormCall, class ComponentCall>
     void TellReceivers(const std::vector<QString>& receivers, const QString& what, FormCall formCall,
                        ComponentCall componentCall);
+    // Keeps refusal as the view's; true (result: the values refused) when
+    // there is one.
+    bool Refused(const QString& refusal, int32_t& result);
     // The refresh after the host reloaded its values.
     void OnReload(int32_t itemState);
     // The dataset's revision and flow function as its values entered.
@@ -98,6 +105,7 @@ private:
     std::unique_ptr<clsCompCol> m_components;
     std::shared_ptr<IStartAlwaysComp> m_UploadDownloadMgr;
     bool m_started = false;
+    QString m_refusal;
     // "currentSequence", bound to hear the refresh of a reload.
     clsAppItemCollection m_reload;
     // Item name -> its text when the values entered.

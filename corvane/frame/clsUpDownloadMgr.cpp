@@ -89,6 +89,8 @@ constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn
 constexpr int16_t kIndexLimit = 32767;
 // "\"%1\" is %2 in the project after the download (%3 was sent)"
 constexpr int32_t kTextChangedInProject = 1235;
+// "\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended"
+constexpr int32_t kTextSetAtUploadEnd = 1236;
 
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
@@ -101,6 +103,34 @@ using Lock = comm::TransferOutcome::Lock;
 bool IsRequest(int status)
 {
     return status == applet::SequenceState::WriteRequest || status == applet::SequenceState::ReadRequest;
+}
+
+// Calls visit once for each item that the records of the sequences carry:
+// the requests of the write records, or the responses of the read records.
+template <class Visit>
+void ForEachCarriedItem(const applet::clsAppletItemManager& manager, const QStringList& sequences, bool read,
+                        Visit visit)
+{
+    const auto description = manager.GetDescription();
+    if (!description)
+        return;
+    QList<int32_t> visited;
+    for (const QString& sequenceName : sequences) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || (record->kind == applet::RecordKind::Read) != read)
+                continue;
+            for (const applet::FieldLayout& field : read ? record->response : record->request) {
+                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
+                const applet::AppletItem* item = manager.Item(handle);
+                if (!item || visited.contains(handle))
+                    continue;
+                visited << handle;
+                visit(handle, *item);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -251,6 +281,7 @@ QString clsUpDownloadMgr::GetNextUploadSequenceName()
             emit UploadCompleted();
             if (!self)
                 return QString();
+            m_uploadNotices = UploadNotices();
         }
         EndTransfer();
     } else {
@@ -498,6 +529,7 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
         manager->ClearTransferOutcome();
     m_failureReason.clear();
     m_sent.clear();
+    m_uploadNotices.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -621,29 +653,16 @@ QStringList clsUpDownloadMgr::ChainFrom(const QString& first)
 void clsUpDownloadMgr::KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first)
 {
     m_sent.clear();
-    const auto description = manager.GetDescription();
-    if (!description)
-        return;
-    for (const QString& sequenceName : ChainFrom(first)) {
-        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
-        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
-            const applet::DescRecord* record = description->FindRecord(recordName);
-            if (!record || record->kind == applet::RecordKind::Read)
-                continue;
-            for (const applet::FieldLayout& field : record->request) {
-                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
-                const applet::AppletItem* item = manager.Item(handle);
-                if (item && std::none_of(m_sent.cbegin(), m_sent.cend(), [&](const auto& sent) { return sent.first == handle; }))
-                    m_sent.append({handle, item->Value()});
-            }
-        }
-    }
+    ForEachCarriedItem(manager, ChainFrom(first), false, [&](int32_t handle, const applet::AppletItem& item) {
+        m_sent.append({handle, item.Value()});
+    });
 }
 
 QStringList clsUpDownloadMgr::Notices()
 {
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
+    lines << m_uploadNotices;
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
@@ -665,6 +684,30 @@ QStringList clsUpDownloadMgr::Notices()
         lines << changed.arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value()),
                           applet::ItemValue::ToText(item->Type(), sent));
     }
+    return lines;
+}
+
+QStringList clsUpDownloadMgr::UploadNotices()
+{
+    QStringList lines;
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    if (!manager)
+        return lines;
+    QString text;
+    try {
+        text = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextSetAtUploadEnd);
+    } catch (const std::exception& error) {
+        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
+                                       .arg(kSource).arg(kTextSetAtUploadEnd).arg(corvane::Describe(error)));
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended");
+    ForEachCarriedItem(*manager, UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
+        if (item.IsPersistent() && item.IsShadowValid()
+            && !applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
+            lines << text.arg(item.Name(), applet::ItemValue::ToText(item.Type(), item.Value()),
+                              applet::ItemValue::ToText(item.Type(), item.Shadow()));
+    });
     return lines;
 }
 

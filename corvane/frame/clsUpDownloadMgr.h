@@ -117,6 +117,10 @@ private:
     // records the device refused, the values it took otherwise than sent,
     // and every other item the project now holds otherwise than it was sent.
     QStringList Notices();
+    // The lines the end of an upload tells: every value a read record of the
+    // chain brought that the project holds otherwise once the rules ran on
+    // the device's answers, with what the device holds.
+    QStringList UploadNotices();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
@@ -175,6 +179,8 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
+    // What the end of the last upload told (UploadNotices).
+    QStringList m_uploadNotices;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;

@@ -6,6 +6,7 @@
 #include "platform/applet/NumberedTextTable.h"
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -79,6 +80,26 @@ void RequireFinite(double value, const char* what)
                                    QStringLiteral("Module1.AdjustRangeWithMinSpan"));
 }
 
+// Moves value a minimum span away from reference, never past a limit, to
+// the side it lies on: a value on its limit with the reference beyond it
+// stays there, the span short of the minimum, rather than jump to the
+// reference's other side, which would turn the range round (a reversed
+// output nobody asked for). A value that the limits put onto the reference
+// or past it (the other end is the limit) goes to the side the limits leave;
+// one given on the reference goes to the side its step expects (above).
+void MoveAwayFromReference(double& value, double given, double reference, double minSpan, double lowLimit,
+                           double highLimit, bool expectedAbove)
+{
+    const bool clamped = value != given;
+    bool above = value > reference;
+    if (value == reference)
+        above = clamped ? given < reference : expectedAbove;
+    if (above)
+        value = std::min(reference + minSpan, highLimit);
+    else
+        value = std::max(reference - minSpan, lowLimit);
+}
+
 } // namespace
 
 int32_t ShowMessageOnTop(const QString& prompt, int32_t buttons, const QString& title)
@@ -110,36 +131,33 @@ QString LoadLocalizedText(int16_t countryCode, int32_t textId)
 
 void ClampAwayFromReference(double& value, double reference, double minSpan, double lowLimit, double highLimit)
 {
+    const double given = value;
     if (value < lowLimit)
         value = lowLimit;
     else if (value > highLimit)
         value = highLimit;
     if (std::fabs(reference - value) >= minSpan)
         return;
-    if (value <= reference && value != lowLimit)
-        value = reference - minSpan;
-    else
-        value = reference + minSpan;
+    MoveAwayFromReference(value, given, reference, minSpan, lowLimit, highLimit, false);
 }
 
 void ClampAwayFromReferenceMirrored(double reference, double& value, double minSpan, double lowLimit,
                                     double highLimit)
 {
+    const double given = value;
     if (value < lowLimit)
         value = lowLimit;
     else if (value > highLimit)
         value = highLimit;
     if (std::fabs(value - reference) >= minSpan)
         return;
-    if (value >= reference && value != highLimit)
-        value = reference + minSpan;
-    else
-        value = reference - minSpan;
+    MoveAwayFromReference(value, given, reference, minSpan, lowLimit, highLimit, true);
 }
 
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
-                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit)
+                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
+                            std::optional<bool> firstIsLower)
 {
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");
     const int32_t work = UnitOf(workUnit, "workUnit");
@@ -155,7 +173,7 @@ void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsA
     RequireFinite(lo, "lower limit");
     RequireFinite(hi, "upper limit");
     RequireFinite(span, "minimum span");
-    if (s > f)
+    if (s > f || (s == f && firstIsLower.value_or(false)))
         ClampAwayFromReference(f, s, span, lo, hi);
     else
         ClampAwayFromReferenceMirrored(s, f, span, lo, hi);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 class clsAppItem;
 class clsAppItemCollection;
@@ -34,8 +35,12 @@ QString LoadLocalizedText(int16_t countryCode, int32_t textId);
 
 // The two steps of AdjustRangeWithMinSpan. Each clamps value into
 // [lowLimit, highLimit] and then keeps it at least minSpan away from
-// reference: the first pushes a value on the lower limit above the
-// reference, the mirrored one a value on the upper limit below it.
+// reference on the side it lies on, as far as the limits allow: a value on
+// its limit stays there rather than jump to the reference's other side, so
+// that a range is never turned round (a span left short of the minimum is
+// for the range checks to name). A value the limits put onto the reference
+// goes to the side they leave; one given on it goes below in the first step,
+// above in the mirrored one.
 void ClampAwayFromReference(double& value, double reference, double minSpan, double lowLimit, double highLimit);
 void ClampAwayFromReferenceMirrored(double reference, double& value, double minSpan, double lowLimit,
                                     double highLimit);
@@ -45,9 +50,13 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
 // minSpan (kept in workUnit) away from the second. Each unit is a unit code
 // or a clsAppItem* whose value is the code. Errors of the conversions and the
 // item accesses are raised to the caller; nothing is written then.
+// firstIsLower, where the caller knows it, says which end the first is:
+// ends that are one value then part the way the range stands (the lower
+// end moves below the upper), instead of the first always moving above.
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
-                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit);
+                            clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
+                            std::optional<bool> firstIsLower = std::nullopt);
 
 // Binds the two items of the message-box rule in a component's collection
 // under the keys "ActiveForms" and "EngineeringContext".

@@ -188,7 +188,7 @@ void clsAiObjectMgr::OutputRangeRule(End end, short Index, bool suppressRule)
         clsAppItem& reference = Member(end == Lower ? UpperOutputRange : LowerOutputRange, Index);
         const QVariant unit = QVariant::fromValue(m_aidpOutscaleUnit.get());
         Module1::AdjustRangeWithMinSpan(*m_converter, adjusted, reference, unit, *m_zeroSpan, unit, adjusted, adjusted,
-                                        unit);
+                                        unit, end == Lower);
     }
     if (guardHeld) {
         AlarmLimitRule(end, Index, false);

@@ -243,7 +243,7 @@ void clsTtrbObjectMgr::RangeRule(End end, const QString&, bool suppressRule)
         Module1::AdjustRangeWithMinSpan(*m_converter, changed, other, rangeUnit, Item(CalMinSpan),
                                         QVariant::fromValue(&Item(CalUnit)),
                                         Item(LowerSensorLimit), Item(UpperSensorLimit),
-                                        QVariant::fromValue(&Item(SensorLimitUnit)));
+                                        QVariant::fromValue(&Item(SensorLimitUnit)), end == Range0);
     });
     bool coupled = false;
     ItemViewBinding::RunStep(source, [&] { coupled = InMode8(); });
@@ -257,15 +257,27 @@ void clsTtrbObjectMgr::HandleValuesEntered()
     if (!Registered())
         return;
     TakeRememberedUnits();
-    RangeRule(Range0, QString(), true);
-    RangeRule(Range100, QString(), true);
+    // The twin always holds the unit this system stored with the range: a
+    // unit that entered without it (a stored file edited in the unit alone)
+    // is a change of the unit, so the range, still in the twin's unit, is
+    // converted rather than relabelled.
+    ItemViewBinding::RunStep(kSource + QStringLiteral(".HandleValuesEntered"), [this] {
+        const std::optional<int16_t> twin = RememberedUnit::CodeOf(Item(PrimaryValueUnit21).StringValue());
+        if (twin && twin != RememberedUnit::CodeOf(Item(PrimaryValueUnit).StringValue()))
+            m_lastPrimaryValueUnit.Set(*twin);
+    });
+    // A user edit's road converts from the unit remembered, which is a change
+    // where the rule forces another unit or the unit entered alone; the
+    // clamps then judge the range in its own unit.
+    UnitRule(QString(), false);
+    // The range is held within the sensor limits as the device holds it, so
+    // that the project shows and names what a download sends.
+    RangeRule(Range0, QString(), false);
+    RangeRule(Range100, QString(), false);
     // In automatic mode the decimal places read 0 from the start, not only
     // after the next change of the block mode.
     for (short decimal = kFirstDecimalItem; decimal <= AitOutscaleDecimal; ++decimal)
         DecimalAbgleich_ValueChanged(decimal, QString(), false);
-    // A user edit's road converts from the unit just taken, which is only a
-    // change where the rule forces another unit.
-    UnitRule(QString(), false);
 }
 
 // 4. Errors are ignored (traced).

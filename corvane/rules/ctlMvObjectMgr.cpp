@@ -651,14 +651,19 @@ void ctlMvObjectMgr::HandleUploadCompleted()
     MediumRule(appMediumType, 0, QString(), true);
     FlowOutputUnitRule(appMvOutMassFlowUnit, 0, QString(), false);
     ReferenceFlowRule(appMvOutMassFlowMaxValue, 0, QString(), false);
+    ClampEnteredRanges();
+
+    ShowAndForce("HandleUploadCompleted", true);
+}
+
+void ctlMvObjectMgr::ClampEnteredRanges()
+{
     TemperatureRangeRule(appMvInTLimit, 0, QString(), false);
     TemperatureRangeRule(appMvInTLimit, 1, QString(), false);
     DifferentialPressureUpperLimitRule(appMvInDpHiLim, 0, QString(), false);
     DifferentialPressureLowerLimitRule(appMvInDpLoLim, 0, QString(), false);
     StaticPressureRangeRule(appMvInPLimit, 0, QString(), false);
     StaticPressureRangeRule(appMvInPLimit, 1, QString(), false);
-
-    ShowAndForce("HandleUploadCompleted", true);
 }
 
 void ctlMvObjectMgr::HandleValuesEntered()
@@ -671,10 +676,9 @@ void ctlMvObjectMgr::HandleValuesEntered()
     // sources as the values enter, as at an upload's end: what the project
     // shows is what a download sends.
     ReferenceFlowRule(appMvOutMassFlowMaxValue, 0, QString(), false);
-    for (const int16_t end : {0, 1}) {
-        TemperatureRangeRule(appMvInTLimit, end, QString(), true);
-        StaticPressureRangeRule(appMvInPLimit, end, QString(), true);
-    }
+    // The clamps an upload's end runs: a project keeps no range that an
+    // upload of the device holding it would change.
+    ClampEnteredRanges();
 }
 
 void ctlMvObjectMgr::ShowAndForce(const char* context, bool told)

@@ -71,7 +71,8 @@ public:
     // Values entered the dataset in the units they were stored in: the
     // shown table points follow the device values, and with the function on
     // the tube-diameter unit and the material codes the revision allows are
-    // set. Nothing while unregistered.
+    // set; the input ranges are clamped as at an upload's end. Nothing while
+    // unregistered.
     Q_INVOKABLE void HandleValuesEntered();
 
     // The events of the device information: tell the pressure-rule control
@@ -187,6 +188,11 @@ private:
     // on the tube-diameter unit and the materials forced where the revision
     // asks it; told: the forced changes reach the user's messages.
     void ShowAndForce(const char* context, bool told);
+    // The input range clamps (temperature, differential pressure limits,
+    // static pressure) over the values as they stand: the one rule for the
+    // values an upload brings and those that enter from a project or file,
+    // so that neither keeps what the other would change.
+    void ClampEnteredRanges();
     RememberedUnit& LastFlowOutputUnit();
     // Runs step; an error it raises is traced and the rule goes on.
     static void SkipErrors(const char* rule, const std::function<void()>& step);

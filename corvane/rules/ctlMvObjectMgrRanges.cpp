@@ -236,11 +236,12 @@ void ctlMvObjectMgr::TemperatureRangeRule(Ctl, int16_t Index, const QString&, bo
                 Module1::AdjustRangeWithMinSpan(*m_converter, low, high, UnitItem(Item(appMvInTUnit)),
                                                 Item(appTtrbCalMinSpan), UnitItem(Item(appTtrbCalUnit)),
                                                 Item(appttrbLowerSensorLimit), dummy,
-                                                UnitItem(Item(appttrbSensorLimitUnit)));
+                                                UnitItem(Item(appttrbSensorLimitUnit)), true);
             else
                 Module1::AdjustRangeWithMinSpan(*m_converter, high, low, UnitItem(Item(appMvInTUnit)),
                                                 Item(appTtrbCalMinSpan), UnitItem(Item(appTtrbCalUnit)), dummy,
-                                                Item(appttrbUpperSensorLimit), UnitItem(Item(appttrbSensorLimitUnit)));
+                                                Item(appttrbUpperSensorLimit), UnitItem(Item(appttrbSensorLimitUnit)),
+                                                false);
         });
         SkipErrors("TemperatureRangeRule", [&] {
             if (Index == 0 && low.FloatValue() > substitute.FloatValue())
@@ -278,7 +279,7 @@ void ctlMvObjectMgr::DifferentialPressureUpperLimitRule(Ctl, int16_t, const QStr
         Module1::AdjustRangeWithMinSpan(*m_converter, high, low, UnitItem(Item(appMvInDPUnit)),
                                         Item(appPtrbMinSpan), UnitItem(Item(appPtrbSensorLimitUnit)),
                                         Item(appPtrbLowerSensorLimit), Item(appPtrbUpperSensorLimit),
-                                        UnitItem(Item(appPtrbSensorLimitUnit)));
+                                        UnitItem(Item(appPtrbSensorLimitUnit)), false);
     });
 }
 
@@ -298,7 +299,7 @@ void ctlMvObjectMgr::DifferentialPressureLowerLimitRule(Ctl, int16_t, const QStr
         Module1::AdjustRangeWithMinSpan(*m_converter, Item(appMvInDpLoLim), Item(appMvInDpHiLim),
                                         UnitItem(Item(appMvInDPUnit)), Item(appPtrbMinSpan),
                                         UnitItem(Item(appPtrbSensorLimitUnit)), dummy, Item(appMvInDpHiLim),
-                                        UnitItem(Item(appMvInDPUnit)));
+                                        UnitItem(Item(appMvInDPUnit)), true);
     });
 }
 
@@ -330,13 +331,14 @@ void ctlMvObjectMgr::StaticPressureRangeRule(Ctl, int16_t Index, const QString&,
                 Module1::AdjustRangeWithMinSpan(*m_converter, high, low, UnitItem(Item(appMvInPUnit)),
                                                 Item(appPtrbStaticPressureMinSpan), StaticMinSpanUnit(),
                                                 Item(appStaticPressureLoLim), Item(appStaticPressureHiLim),
-                                                UnitItem(Item(appPtrbSensorLimitUnit)));
+                                                UnitItem(Item(appPtrbSensorLimitUnit)), false);
             });
         } else {
             SkipErrors("StaticPressureRangeRule", [&] {
                 Module1::AdjustRangeWithMinSpan(*m_converter, low, high, UnitItem(Item(appMvInPUnit)),
                                                 Item(appPtrbStaticPressureMinSpan), StaticMinSpanUnit(),
-                                                Item(appStaticPressureLoLim), high, UnitItem(Item(appMvInPUnit)));
+                                                Item(appStaticPressureLoLim), high, UnitItem(Item(appMvInPUnit)),
+                                                true);
             });
         }
     }

@@ -431,7 +431,7 @@ void ctlPtrbObjectMgr::RangeClamp(const RangeRule& rule, bool upperEnd, bool sup
         Module1::AdjustRangeWithMinSpan(*m_converter, Item(upperEnd ? rule.high : rule.low)->AppItem(),
                                         Item(upperEnd ? rule.low : rule.high)->AppItem(), asUnit(rule.unit),
                                         Item(rule.minSpan)->AppItem(), WorkUnit(), Item(rule.lowerLimit)->AppItem(),
-                                        Item(rule.upperLimit)->AppItem(), asUnit(appPtrbSensorLimitUnit));
+                                        Item(rule.upperLimit)->AppItem(), asUnit(appPtrbSensorLimitUnit), !upperEnd);
     });
 }
 

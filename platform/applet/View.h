@@ -3,6 +3,7 @@
 // a registered view its handle and the manager, the host shows, hides and ends
 // it, and the manager reports every change of an item the view registered.
 // Each member returns its 32-bit result through the trailing out-parameter.
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -26,6 +27,9 @@ public:
     // value given at RegisterItem.
     virtual void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                                int32_t& result) = 0;
+    // Why the view refused the values it was started with, when its
+    // SetAppletItemManagRef answered kResultValueRefused; "" otherwise.
+    virtual QString Refusal() const { return QString(); }
 };
 
 } // namespace applet

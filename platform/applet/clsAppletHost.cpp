@@ -127,6 +127,13 @@ void clsAppletHost::fncInit(const QString& tdxPath, const QString&, const QStrin
     for (const QString& progId : m_description->startViews) {
         int32_t result = 0;
         StartView(progId, result);
+        if (result == kResultValueRefused) {
+            // A view that keeps the values consistent found them unfit as
+            // they entered: the applet is not started with them.
+            AppletTrace::Error(QStringLiteral("The stored dataset is not loaded: %1").arg(m_refusal));
+            code = result;
+            return;
+        }
         if (result != 0)
             AppletTrace::Error(QStringLiteral("fncInit: view %1 not started: %2").arg(progId, ResultText(result)));
     }
@@ -498,6 +505,10 @@ void clsAppletHost::StartView(const QString& progId, int32_t& result)
     if (result != kResultOk)
         return;
     m_manager->RegisterView(view, result);
+    if (result == kResultValueRefused) {
+        m_refusal = view->Refusal();
+        return;
+    }
     if (!m_manager->IsRegistered(view.get()))
         return; // the view did its work and closed itself
     int32_t shown = 0;

@@ -27,6 +27,7 @@ using applet::SubItemName::Compose;
 const QString kVerdict = QStringLiteral("InCompatibleDataset");
 constexpr int kBar = 7;
 constexpr int kMbar = 8;
+constexpr int kPsi = 6;
 
 class DatasetCompatibility : public ::testing::Test {
 protected:
@@ -142,6 +143,15 @@ TEST_F(DatasetCompatibility, TheFirstRuleThatAppliesDecidesTheVerdict)
     EXPECT_EQ(Verdict(), clsDatasetValid::kRangeOutsideLimits);
     Range(0, 1); // inside the limits, below the minimum span 5
     StaticRange(0, 100);
+    EXPECT_EQ(Verdict(), clsDatasetValid::kSpanBelowMinimum);
+    // The minimum span in psi, set by a rule below the upper sensor limit:
+    // the single-precision ends lie a rounding step short of 5 mbar and still
+    // hold the minimum span, while a span really short of it does not.
+    Dataset("ptrbScaleInUnit", QString::number(kPsi));
+    Dataset("ptrbScaleIn0", QStringLiteral("1.37785792"));
+    Dataset("ptrbScaleIn100", QStringLiteral("1.45037675"));
+    EXPECT_EQ(Verdict(), clsDatasetValid::kFits);
+    Dataset("ptrbScaleIn0", QStringLiteral("1.3779"));
     EXPECT_EQ(Verdict(), clsDatasetValid::kSpanBelowMinimum);
 
     // The end of an upload and an abort both run the check.

@@ -212,6 +212,13 @@ TEST_F(PressureBlockRules, TheDifferentialRangeStaysInsideTheSensorLimitsWithThe
     // Limits -250 to 250 mbar, minimum span 5 mbar, range 0 to 100 mbar.
     applet.PutText(QStringLiteral("ptrbScaleIn0"), QStringLiteral("98"));
     EXPECT_EQ(Float(QStringLiteral("ptrbScaleIn0")), 95);
+    // A lower end typed onto the upper one parts below it: the range is
+    // never turned round into a reversed output.
+    applet.PutText(QStringLiteral("ptrbScaleIn0"), QStringLiteral("100"));
+    EXPECT_EQ(Float(QStringLiteral("ptrbScaleIn0")), 95);
+    EXPECT_EQ(Float(QStringLiteral("ptrbScaleIn100")), 100);
+    applet.PutText(QStringLiteral("ptrbScaleIn100"), QStringLiteral("95"));
+    EXPECT_EQ(Float(QStringLiteral("ptrbScaleIn100")), 100);
     applet.PutText(QStringLiteral("ptrbScaleIn100"), QStringLiteral("1000"));
     EXPECT_EQ(Float(QStringLiteral("ptrbScaleIn100")), 250);
     applet.PutText(QStringLiteral("ptrbScaleIn0"), QStringLiteral("-900"));

@@ -70,7 +70,9 @@ TEST(RangeClamp, KeepsTheValueInsideTheLimitsAndAMinimumSpanAwayFromTheReference
 {
     const ClampCase forward[] = {
         {5, 6, 2, 0, 100, 4},    // too close below: pushed down
-        {0, 1, 2, 0, 100, 3},    // on the lower limit: pushed above the reference
+        {0, 1, 2, 0, 100, 0},    // on the lower limit: stays there, the range never turns round
+        {1, 2, 2, 0, 100, 0},    // pushed down as far as the lower limit allows
+        {5, 9, 2, 9, 100, 11},   // the limit is the reference: pushed above it
         {-10, 50, 2, 0, 100, 0}, // clamped, then far enough
         {150, 50, 2, 0, 100, 100},
         {51, 50, 2, 0, 100, 52},
@@ -82,7 +84,8 @@ TEST(RangeClamp, KeepsTheValueInsideTheLimitsAndAMinimumSpanAwayFromTheReference
     }
     const ClampCase mirrored[] = {
         {7, 6, 2, 0, 100, 8},
-        {100, 99, 2, 0, 100, 97}, // on the upper limit: pushed below the reference
+        {100, 99, 2, 0, 100, 100}, // on the upper limit: stays there, the range never turns round
+        {99, 98, 2, 0, 100, 100},  // pushed up as far as the upper limit allows
         {5, 6, 2, 0, 100, 4},
         {-3, 50, 2, 0, 100, 0},
     };
@@ -112,6 +115,12 @@ TEST(RangeClamp, AdjustsTheFirstRangeEndInItsOwnUnitAndRefusesBadUnitsWithoutWri
     items.Set(5.0f, 5.0f, 2.0f, 0.0f, 100.0f);
     Module1::AdjustRangeWithMinSpan(converter, items.first, items.second, 1, items.span, 1, items.low, items.high, 1);
     EXPECT_FLOAT_EQ(items.first.FloatValue(), 7.0f);
+    // The static range's lower end on its lower limit, the upper end within
+    // the minimum span of it: the end stays on the limit, the range upright.
+    items.Set(0.0f, 40.0f, 1000.0f, 0.0f, 160000.0f);
+    Module1::AdjustRangeWithMinSpan(converter, items.first, items.second, 1, items.span, 1, items.low, items.high, 1);
+    EXPECT_FLOAT_EQ(items.first.FloatValue(), 0.0f);
+    EXPECT_FLOAT_EQ(items.second.FloatValue(), 40.0f);
 
     // A unit held by an item is read from it.
     clsAppItem unitItem;

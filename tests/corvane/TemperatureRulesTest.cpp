@@ -128,7 +128,11 @@ TEST_F(TemperatureRules, ARangeEndIsHeldInsideTheSensorLimitsAndAMinimumSpanAway
     Put("ttrbPrimaryValueRange0", 0);
     Put("ttrbPrimaryValueRange100", -49.5);
     Put("ttrbPrimaryValueRange0", -80);
-    EXPECT_NEAR(Value("ttrbPrimaryValueRange0"), -48.5, 1e-4); // the limit lies within the span: pushed above
+    // The limit lies within the span: the end stays on the limit, short of
+    // the minimum span, rather than jump above the other end and turn the
+    // range round.
+    EXPECT_NEAR(Value("ttrbPrimaryValueRange0"), -50, 1e-4);
+    EXPECT_NEAR(Value("ttrbPrimaryValueRange100"), -49.5, 1e-4);
 }
 
 TEST_F(TemperatureRules, WhileASequenceRunsTheValuesAreNotConvertedButStillCoupled)

@@ -57,9 +57,12 @@ TEST(ADatasetThatDoesNotFitTheDevice, IsRefusedBeforeTheFirstWriteWithItsReason)
           {QStringLiteral("ptrbScaleIn100"), QStringLiteral("30000")}},
          QStringLiteral("The measuring ranges of the dataset lie outside the sensor limits of the device. (the "
                         "range 0 to 30000 mbar, the sensor limits -250 to 250 mbar)")},
-        {"a span of 0", flowOff,
-         {{QStringLiteral("ptrbMinSpan"), QStringLiteral("0")}, {QStringLiteral("ptrbScaleIn0"), upper}},
-         QStringLiteral("A measuring span of the dataset is below the minimum span of the device. (the span 0 "
+        // A span of 1 mbar that the dataset's own minimum lets stand (a
+        // range without any span is refused as the project opens).
+        {"a span below the device's minimum", flowOff,
+         {{QStringLiteral("ptrbMinSpan"), QStringLiteral("0")},
+          {QStringLiteral("ptrbScaleIn0"), QString::number(upper.toDouble() - 1)}},
+         QStringLiteral("A measuring span of the dataset is below the minimum span of the device. (the span 1 "
                         "mbar, the minimum span 5 mbar)")},
     };
     for (const Case& c : cases) {

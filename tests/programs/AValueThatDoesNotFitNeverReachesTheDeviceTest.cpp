@@ -1,9 +1,10 @@
 // A project whose stored values were edited by hand, downloaded to a locked
 // device: a value its item cannot hold is refused when the project loads,
 // with the item's name and why, and nothing reaches the device, as is a value
-// for an item the description does not know; a value a rule sets otherwise
-// as the project opens is named; a value the device rounds is no failure,
-// and the project then holds what the device does.
+// for an item the description does not know, and a range without a span; a
+// value a rule sets otherwise as the project opens is named; a value the
+// device rounds is no failure, and the project then holds what the device
+// does.
 #include "tests/programs/StagedPrograms.h"
 #include <QTemporaryDir>
 
@@ -104,6 +105,20 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
                                  "description's")) << run.err.toStdString();
     EXPECT_EQ(Bytes(memory), held);
 
+    // A range whose two ends are one value has no span: no device takes it,
+    // and no rule gives it one without turning it round (a reversed output).
+    // It is refused as the project opens, by its items, the show as well.
+    Write(Instance(), Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("100")),
+                             QStringLiteral("ptrbScaleIn100"), QStringLiteral("100")));
+    for (const QString& command : {QStringLiteral("download"), QStringLiteral("show")}) {
+        run = Frame(QStringList{command, Project()} + (command == QLatin1String("show") ? QStringList() : transfer));
+        EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("the range ptrbScaleIn0 to ptrbScaleIn100 is 100 to 100 mbar: a range needs a span"))
+            << command.toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << command.toStdString() << ": " << run.out.toStdString();
+    }
+    EXPECT_EQ(Bytes(memory), held);
+
     // A value the item holds but a rule sets otherwise as the project opens
     // (an upper range value beyond the sensor limit) is named with both
     // values before anything is written, and the device gets what is named.
@@ -114,6 +129,40 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
         << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("<fdt:DtmVariable name=\"ptrbScaleIn100\">\n          <fdt:Value>\n            "
                                  "<fdt:Display string=\"250\"/>")) << run.out.toStdString();
+
+    // The temperature range in K below the sensor's lower limit (-200 °C):
+    // set to the limit as the project opens, where show prints and names it,
+    // as the device would. A unit edited without its twin converts the range
+    // stored in the twin's unit (-40 °C), never relabels it.
+    struct Temperature {
+        QList<QPair<QString, QString>> edits;
+        const char* named;
+    };
+    const QString kelvin = QStringLiteral("35");
+    const Temperature temperatures[] = {
+        {{{QStringLiteral("ttrbPrimaryValueUnit"), kelvin},
+          {QStringLiteral("ttrbPrimaryValueUnit_21"), kelvin},
+          {QStringLiteral("ttrbPrimaryValueRange0"), QStringLiteral("55.99")}},
+         "show: ttrbPrimaryValueRange0 is '73.15' in the project, not '55.99' as stored"},
+        {{{QStringLiteral("ttrbPrimaryValueUnit"), kelvin},
+          {QStringLiteral("ttrbPrimaryValueRange0"), QStringLiteral("-40")}},
+         "show: ttrbPrimaryValueRange0 is '233.15' in the project, not '-40' as stored"},
+    };
+    for (const Temperature& temperature : temperatures) {
+        QByteArray edited = stored;
+        for (const auto& [name, text] : temperature.edits)
+            edited = Edited(edited, name, text);
+        Write(Instance(), edited);
+        run = Frame(QStringList{QStringLiteral("show"), Project()});
+        EXPECT_EQ(run.exitCode, 0) << temperature.named << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(temperature.named))) << run.err.toStdString();
+        const QString shown = QString::fromLatin1(temperature.named).section(QLatin1Char('\''), 1, 1);
+        for (const char* item : {"ttrbPrimaryValueRange0", "aiTOutScale0", "aitXdScale0"})
+            EXPECT_TRUE(run.out.contains(QStringLiteral("<fdt:DtmVariable name=\"%1\">\n          <fdt:Value>\n"
+                                                        "            <fdt:Display string=\"%2\"/>")
+                                             .arg(QLatin1String(item), shown)))
+                << item << " " << temperature.named;
+    }
 
     // A huge text is quoted by its first 40 characters, once.
     const QString huge(100000, QLatin1Char('7'));
@@ -153,6 +202,24 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
                                .arg(Stored(uploaded, QStringLiteral("ptrbDamping")));
     EXPECT_TRUE(download.contains(notice)) << download.toStdString();
     EXPECT_LT(download.indexOf(notice), download.indexOf(QLatin1String("download finished: success")));
+
+    // A range beyond the sensor limit in its unit (5 to 80 psi on a 250 mbar
+    // cell) is held within the limits as the project opens, upright and the
+    // minimum span wide, and named; that span, set in psi, passes the check
+    // before writing although its single-precision ends lie a rounding step
+    // short of the minimum.
+    edited = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("5")),
+                    QStringLiteral("ptrbScaleIn100"), QStringLiteral("80"));
+    for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
+        edited = Edited(edited, unit, QStringLiteral("6"));
+    Write(Instance(), edited);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn0 is '3.5534232' in the project, not '5' as stored"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn100 is '3.625942' in the project, not '80' as stored"))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("download finished: success"))) << run.err.toStdString();
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // own differential-pressure unit. A user who changes that unit, or the
 // pressure block's range unit that it follows, and then edits the limits,
 // finds them on the device after a download and in a project that reads the
-// device again, with the same physical values.
+// device again, with the same physical values. Limits beyond what the rules
+// allow are set alike by an upload and by a project that opens, and named.
 #include "tests/corvane/TransferSupport.h"
 #include "sim/MeasuredParameters.h"
 #include "sim/SimTransmitter.h"
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -17,6 +19,7 @@ using transfertest::Variant;
 const QString kUnit = QStringLiteral("mvInDPUnit");
 const QString kLow = QStringLiteral("mvInDpLoLim");
 const QString kHigh = QStringLiteral("mvInDpHiLim");
+const QString kNotice = QStringLiteral("XXXTransferNoticeXXX");
 
 // Pascals per unit of the HART pressure unit codes the test meets.
 std::optional<double> PascalPer(int unit)
@@ -146,6 +149,57 @@ TEST_P(DifferentialPressureLimits, KeepTheirPhysicalValuesThroughADownloadAndAnU
         Put(kUnit, QStringLiteral("9"));
         ExpectNear(Pascal(kHigh), high, "the unit change", kHigh);
     });
+}
+
+// Limits a download of another tool could leave on the device: an upload
+// keeps them as its rules allow and names each such value with what the
+// device holds, and a stored project holding them opens with what an upload
+// keeps, so that neither road keeps what the other changes.
+TEST_P(DifferentialPressureLimits, BeyondTheRulesAreNamedAtAnUploadsEndAndSetAlikeAsAProjectOpens)
+{
+    Start(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    transfertest::HoldTheProcessWithAShortSave(device);
+    // Beyond the cell's upper sensor limit above, below zero beneath.
+    sim::DeviceParameters& parameters = device.transmitter().parameters();
+    ASSERT_EQ(parameters.set(kUnit, 8), 0) << "mbar";
+    ASSERT_EQ(parameters.set(kHigh, 1000.0), 0);
+    ASSERT_EQ(parameters.set(kLow, -100.0), 0);
+
+    ASSERT_TRUE(Upload(QStringLiteral("U1")));
+    ASSERT_TRUE(Unlocked());
+    const QString high = Text(kHigh);
+    const QString low = Text(kLow);
+    EXPECT_LT(high.toDouble(), 1000.0) << "the upper limit is held within the sensor limit";
+    EXPECT_GE(low.toDouble(), 0.0) << "the lower limit is held above zero";
+    const QStringList notices = Text(kNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto names = [&](const QString& item, const QString& held, const QString& device) {
+        return std::any_of(notices.cbegin(), notices.cend(), [&](const QString& line) {
+            return line.contains(QLatin1Char('"') + item + QLatin1Char('"')) && line.contains(held)
+                   && line.contains(device);
+        });
+    };
+    EXPECT_TRUE(names(kHigh, high, QStringLiteral("1000"))) << Text(kNotice).toStdString();
+    EXPECT_TRUE(names(kLow, low, QStringLiteral("-100"))) << Text(kNotice).toStdString();
+    // Nothing else was changed, so nothing else is named.
+    EXPECT_EQ(notices.size(), 2) << Text(kNotice).toStdString();
+
+    // The project downloaded unchanged and read again: the device now holds
+    // what the project showed, and an upload has nothing left to name.
+    ASSERT_TRUE(Download(QStringLiteral("D1")));
+    ASSERT_TRUE(Unlocked());
+    ASSERT_TRUE(Upload(QStringLiteral("U2")));
+    ASSERT_TRUE(Unlocked());
+    EXPECT_EQ(Text(kNotice).toStdString(), "") << "a clean round trip names nothing";
+    EXPECT_EQ(Text(kHigh).toStdString(), high.toStdString());
+    EXPECT_EQ(Text(kLow).toStdString(), low.toStdString());
+
+    // A stored project holding the device's former limits opens with what an
+    // upload of them keeps.
+    ReopenEdited({{kHigh, QStringLiteral("1000")}, {kLow, QStringLiteral("-100")}});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Text(kHigh).toStdString(), high.toStdString()) << "as it enters from the stored project";
+    EXPECT_EQ(Text(kLow).toStdString(), low.toStdString()) << "as it enters from the stored project";
 }
 
 INSTANTIATE_TEST_SUITE_P(FlowFunctionOn, DifferentialPressureLimits,

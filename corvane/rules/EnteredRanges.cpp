@@ -1,0 +1,116 @@
+#include "corvane/rules/EnteredRanges.h"
+#include "platform/applet/AppletItem.h"
+#include "platform/applet/Description.h"
+#include "platform/applet/clsAppletItemManager.h"
+
+namespace EnteredRanges {
+
+namespace {
+
+struct RangeRow {
+    const char* low;
+    const char* high;
+    const char* unit;
+};
+
+constexpr RangeRow kRanges[] = {
+    {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit"},
+    {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit"},
+    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit"},
+};
+
+// The item's value as the dataset shows it (a unit by its name); "" when
+// the description lacks the item.
+QString Shown(applet::clsAppletItemManager& manager, const char* name)
+{
+    const int32_t handle = manager.HandleOf(QLatin1String(name));
+    if (handle <= 0)
+        return QString();
+    QString text;
+    int32_t failed = 0;
+    manager.GetValueAsText(handle, text, false, failed);
+    return failed == 0 ? text.trimmed() : QString();
+}
+
+// A unit item's value in words: its enumeration entry's text, else as shown.
+QString UnitWords(applet::clsAppletItemManager& manager, const char* name)
+{
+    const QString text = Shown(manager, name);
+    const auto description = manager.GetDescription();
+    const applet::DescObject* object = description ? description->FindObject(QLatin1String(name)) : nullptr;
+    const applet::DescEnumeration* list =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    bool isNumber = false;
+    const double code = text.toDouble(&isNumber);
+    if (list && isNumber)
+        for (const applet::DescEnumEntry& entry : list->entries)
+            if (entry.value == code)
+                return entry.text;
+    return text;
+}
+
+// The range's ends as numbers; false when an item is missing or no number.
+bool Ends(applet::clsAppletItemManager& manager, const RangeRow& range, float& low, float& high)
+{
+    const applet::AppletItem* lowItem = manager.Item(manager.HandleOf(QLatin1String(range.low)));
+    const applet::AppletItem* highItem = manager.Item(manager.HandleOf(QLatin1String(range.high)));
+    if (!lowItem || !highItem)
+        return false;
+    bool lowIsNumber = false;
+    bool highIsNumber = false;
+    // As the device receives them: single-precision numbers.
+    low = lowItem->Value().toFloat(&lowIsNumber);
+    high = highItem->Value().toFloat(&highIsNumber);
+    return lowIsNumber && highIsNumber;
+}
+
+} // namespace
+
+Snapshot Take(applet::clsAppletItemManager& manager)
+{
+    Snapshot snapshot;
+    for (const RangeRow& range : kRanges) {
+        snapshot.low << Shown(manager, range.low);
+        snapshot.high << Shown(manager, range.high);
+    }
+    return snapshot;
+}
+
+QString TurnedRound(applet::clsAppletItemManager& manager, const Snapshot& entered)
+{
+    int index = 0;
+    for (const RangeRow& range : kRanges) {
+        const int at = index++;
+        float low = 0;
+        float high = 0;
+        bool lowIsNumber = false;
+        bool highIsNumber = false;
+        const double enteredLow = entered.low.value(at).toDouble(&lowIsNumber);
+        const double enteredHigh = entered.high.value(at).toDouble(&highIsNumber);
+        if (!Ends(manager, range, low, high) || !lowIsNumber || !highIsNumber || enteredLow == enteredHigh)
+            continue;
+        if ((enteredLow < enteredHigh) == (low < high))
+            continue;
+        return QStringLiteral("the range %1 to %2 entered as %3 to %4 %5 does not fit the sensor limits: kept "
+                              "within them it would be %6 to %7, turned round or without a span")
+            .arg(QLatin1String(range.low), QLatin1String(range.high), entered.low.value(at), entered.high.value(at),
+                 UnitWords(manager, range.unit), Shown(manager, range.low), Shown(manager, range.high));
+    }
+    return QString();
+}
+
+QString Refusal(applet::clsAppletItemManager& manager)
+{
+    for (const RangeRow& range : kRanges) {
+        float low = 0;
+        float high = 0;
+        if (!Ends(manager, range, low, high) || low != high)
+            continue;
+        return QStringLiteral("the range %1 to %2 is %3 to %4 %5: a range needs a span")
+            .arg(QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
+                 Shown(manager, range.high), UnitWords(manager, range.unit));
+    }
+    return QString();
+}
+
+} // namespace EnteredRanges

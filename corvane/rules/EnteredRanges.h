@@ -1,0 +1,36 @@
+#pragma once
+// The measuring ranges as values enter the dataset (a project opened, a
+// dataset file loaded): a range whose two ends are one value has no span, so
+// no device takes it and no rule can give it one without turning it round
+// (the lower end moved above the upper is a reversed output). Such a range
+// is refused as it enters, by the names of its items, as is one that the
+// rules can only keep within the sensor limits by turning it round.
+#include <QString>
+#include <QStringList>
+
+namespace applet {
+class clsAppletItemManager;
+}
+
+namespace EnteredRanges {
+
+// Why the dataset's ranges cannot be taken: the first range the dataset
+// holds without a span, with its items, value and unit; "" when every
+// range has one. Items the variant's description lacks are not checked.
+QString Refusal(applet::clsAppletItemManager& manager);
+
+// The ends of each range as the dataset holds them (texts as shown), taken
+// before the rules run over values that enter.
+struct Snapshot {
+    QStringList low, high;
+};
+Snapshot Take(applet::clsAppletItemManager& manager);
+
+// Why the ranges cannot be taken after the rules ran over them: a range
+// that entered upright (or reversed) and that the rules turned round or
+// left without a span, such as one lying wholly beyond a sensor limit in
+// its unit, named with its entered ends and what the rules made of them;
+// "" when none turned.
+QString TurnedRound(applet::clsAppletItemManager& manager, const Snapshot& entered);
+
+} // namespace EnteredRanges
