@@ -2,6 +2,7 @@
 // window: a refusal the rules take still stops the operation-mode switch
 // before anything is written, and a factory reset ends with the dataset read
 // from the device again, so the pages show what the device now holds.
+#include "merrow/shell/SequenceOutcome.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "sim/DeviceState.h"
 #include "sim/SimOptions.h"
@@ -126,7 +127,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               QStringList({global::LoadLocalizedText(3810),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
-                                                    {kWriteRange, global::LoadLocalizedText(3994)}),
+                                                    {kWriteRange, sequenceoutcome::ResponseCodeReason(16, kWriteRange)}),
                            global::LoadLocalizedText(3909), global::LoadLocalizedText(3907)})
                   .join('\n')
                   .toStdString());
@@ -147,7 +148,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               QStringList({global::LoadLocalizedText(3809),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
-                                                    {kReadPressureBlock, global::LoadLocalizedText(3994)}),
+                                                    {kReadPressureBlock, sequenceoutcome::ResponseCodeReason(16, kReadPressureBlock)}),
                            global::LoadLocalizedText(3909)})
                   .join('\n')
                   .toStdString());
