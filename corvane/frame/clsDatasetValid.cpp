@@ -59,6 +59,7 @@ const ItemRow kItems[] = {
     {"mvMolCO2", false, "Tubematerial", Bus::Any, nullptr},
     // "ActiveForms" and "EngineeringContext" come from Module1::AddMessageBoxItems.
     {"InCompatibleDataset", false, nullptr, Bus::Any, nullptr},
+    {"XXXDeviceOwnNoticeXXX", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", true, "ptrbModulTypeShadow", Bus::Any, nullptr},
     {"pbMultivariableFunction", false, nullptr, Bus::Any, nullptr},
@@ -81,8 +82,8 @@ const ItemRow kItems[] = {
 
 // The device's identification, copied from the device's value (shadow key)
 // into the dataset (plain key) when the dataset fits. The ADC time constants
-// are not copied: a read at connect changes no value the project shows, and
-// a download sends the project's.
+// are the device's own as much as its revision: a project read from another
+// device, or edited in its file, never carries its values over this device's.
 struct CopyRow {
     const char* from;
     const char* to;
@@ -91,6 +92,8 @@ struct CopyRow {
 const CopyRow kIdentification[] = {
     {"pbSoftwareSpecHOLLENShadow", "pbSoftwareSpecHOLLEN", Bus::Any},
     {"SoftwareRevisionShadow", "SoftwareRevision", Bus::Any},
+    {"timeConstPADCShadow", "timeConstPADC", Bus::HartOnly},
+    {"timeConstTADCShadow", "timeConstTADC", Bus::HartOnly},
 };
 
 // The allowed entries of the primary element (26) and the medium type (7)
@@ -236,10 +239,11 @@ void clsDatasetValid::m_SeqGetDeviceInfo_StatusChanged(int32_t sequenceStatus)
         if (!m_getDeviceInfoActive)
             return;
         m_getDeviceInfoActive = false;
+        TellDeviceOwn(QStringList());
         if (!RevisionCheck())
             return;
         if (CompatibilityCheck() == kFits)
-            CopyIdentification();
+            TellDeviceOwn(CopyIdentification());
         break;
     default:
         break;
@@ -291,12 +295,29 @@ void clsDatasetValid::RejectDevice(const QString& why)
                                   kStyleExclamation, QString());
 }
 
-void clsDatasetValid::CopyIdentification()
+QStringList clsDatasetValid::CopyIdentification()
 {
     const bool hart = IsHart(*m_deviceInfo);
-    for (const CopyRow& row : kIdentification)
-        if (row.bus == Bus::Any || hart)
-            m_items.Item(QLatin1String(row.to))->SetStringValue(Text(QLatin1String(row.from)));
+    QStringList changed;
+    for (const CopyRow& row : kIdentification) {
+        if (row.bus != Bus::Any && !hart)
+            continue;
+        const auto& item = m_items.Item(QLatin1String(row.to));
+        const QString held = item->StringValue();
+        const QString device = Text(QLatin1String(row.from));
+        item->SetStringValue(device);
+        const QString now = item->StringValue();
+        if (now != held)
+            changed << QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(item->Name(), now, held);
+    }
+    return changed;
+}
+
+void clsDatasetValid::TellDeviceOwn(const QStringList& changed)
+{
+    for (const QString& line : changed)
+        applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
+    m_items.Item(kDeviceOwnNotice)->SetStringValue(changed.join(QLatin1Char('\n')));
 }
 
 int clsDatasetValid::CompatibilityCheck()

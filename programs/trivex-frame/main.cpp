@@ -12,6 +12,7 @@
 // on with, ends the program at once, also with 1); 2 the command line is
 // wrong; 3 the DTM did not finish within the time allowed.
 #include "DeadlineDialogService.h"
+#include "DeviceCheck.h"
 #include "EnteredValues.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
@@ -892,14 +893,35 @@ int RunConnect(const Options& options)
     FrameSession session(options);
     if (!session.OpenLinked())
         return Fail(session.Why());
-    if (const int code = GoOnline(session, options); code != kExitOk)
+    // The device application identifies the device at every connect and
+    // checks the project's dataset against it: watched from before the connect.
+    const auto check = std::make_shared<DeviceCheck>();
+    check->Attach();
+    if (const int code = GoOnline(session, options); code != kExitOk) {
+        check->Detach();
         return code;
+    }
 
     const auto dtm = session.Dtm();
     const auto gateway = dtm->Gateway();
     err() << "connected to " << options.device << Qt::endl;
+    const bool identified = check->Attached()
+                            && session.WaitFor([&] { return check->Ended(); }, options.timeoutMs, {}, FrameSession::Wait::Function);
+    const QString refusal = identified ? check->Refusal() : QString();
+    const QStringList deviceOwn = identified ? check->DeviceOwnValues() : QStringList();
+    check->Detach();
+    if (!identified) {
+        session.GoOffline();
+        return Fail(StopSignal() != 0 ? QStringLiteral("the connect was stopped before the device was identified")
+                                      : QStringLiteral("the device was not identified within %1 s").arg(options.timeoutMs / 1000),
+                    StopSignal() != 0 ? kExitFailed : kExitTimedOut);
+    }
+    for (const QString& line : deviceOwn)
+        err() << "connect: " << line << Qt::endl;
     out() << "tag:        " << (gateway ? gateway->ConnectedTag() : QString()) << Qt::endl;
     out() << "descriptor: " << (gateway ? gateway->ConnectedDescriptor() : QString()) << Qt::endl;
+    out() << "dataset:    " << (refusal.isEmpty() ? QStringLiteral("fits the device") : QStringLiteral("does not fit the device: ") + refusal)
+          << Qt::endl;
     comm::HartConnectReport report;
     if (session.Frame().LastConnect(options.tag, report) && report.deviceStatus != 0) {
         out() << "status:     " << comm::deviceStatusNames(report.deviceStatus).join(QStringLiteral(", "))
@@ -958,6 +980,10 @@ int RunTransfer(const Options& options, bool upload)
     // The sequence and record that run, as the device application reports them.
     const auto progress = std::make_shared<TransferProgress>(err(), isatty(STDERR_FILENO) != 0, what);
     progress->Attach();
+    // What meeting the device set in the project of the device's own, and
+    // what the download changes of the device's tag and descriptor.
+    const auto check = std::make_shared<DeviceCheck>();
+    check->Attach();
     const frame::FrameEventLog& events = session.Frame().Events();
     auto finished = [&] { return events.Count(finishedEvent) > 0; };
     const bool ended = session.WaitFor(
@@ -969,7 +995,12 @@ int RunTransfer(const Options& options, bool upload)
         },
         FrameSession::Wait::Function);
     progress->Finish();
-    const QStringList notices = progress->Notices();
+    QStringList notices = upload ? QStringList() : check->DeviceOwnValues();
+    if (!upload && ended && events.Texts(finishedEvent).last().endsWith(QStringLiteral("True)")))
+        if (const auto gateway = session.Dtm() ? session.Dtm()->Gateway() : nullptr)
+            notices << check->TagChanges(gateway->ConnectedTag(), gateway->ConnectedDescriptor());
+    check->Detach();
+    notices << progress->Notices();
     if (!ended) {
         // Cancelled and released: the DTM goes offline, which closes the
         // device's session.
