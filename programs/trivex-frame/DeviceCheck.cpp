@@ -1,8 +1,6 @@
 #include "DeviceCheck.h"
 #include "corvane/frame/clsDatasetValid.h"
-#include "fennick/fdt/global.h"
 #include "mvtrivexhelper/NumberText.h"
-#include "platform/applet/AppletHost.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/Description.h"
 #include "platform/applet/SubItemName.h"
@@ -22,48 +20,13 @@ const TagItem kTagItems[] = {{"_tagHart", "tag"}, {"pbDescriptor", "descriptor"}
 
 } // namespace
 
-bool DeviceCheck::Attach()
+void DeviceCheck::RegisterItems(int32_t viewHandle)
 {
-    if (m_manager)
-        return true;
-    const auto host = global::AppletHost();
-    if (!host)
-        return false;
-    std::shared_ptr<applet::clsAppletItemManager> manager;
-    host->GetItemManager(manager);
-    if (!manager)
-        return false;
-    int32_t result = -1;
-    manager->RegisterView(shared_from_this(), result);
-    return result == 0 && m_manager != nullptr;
-}
-
-void DeviceCheck::Detach()
-{
-    if (!m_manager)
-        return;
-    const auto manager = std::move(m_manager);
-    m_manager.reset();
-    int32_t result = 0;
-    manager->UnregisterView(this, result);
-}
-
-void DeviceCheck::SetAppletItemManagRef(int32_t lViewHandle, const std::shared_ptr<applet::clsAppletItemManager>& manager,
-                                        int32_t& result)
-{
-    m_manager = manager;
-    result = 0;
     int32_t failed = 0;
-    manager->RegisterItem(applet::SubItemName::Compose(applet::SubItemKind::SequenceState, clsDatasetValid::kGetDeviceInfo),
-                          false, lViewHandle, m_stateHandle, 0, 0, failed);
+    m_manager->RegisterItem(applet::SubItemName::Compose(applet::SubItemKind::SequenceState, clsDatasetValid::kGetDeviceInfo),
+                          false, viewHandle, m_stateHandle, 0, 0, failed);
     if (failed != 0)
         m_stateHandle = 0;
-}
-
-void DeviceCheck::Destroy(int32_t& result)
-{
-    m_manager.reset();
-    result = 0;
 }
 
 void DeviceCheck::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, int32_t, int32_t& result)
@@ -80,15 +43,6 @@ void DeviceCheck::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, int32_
         m_active = true;
     else if (static_cast<int32_t>(state) == applet::SequenceState::Ready && m_active)
         m_ended = true;
-}
-
-QString DeviceCheck::Text(const QString& name) const
-{
-    QString value;
-    int32_t failed = 0;
-    if (m_manager)
-        m_manager->fncReadString(m_manager->HandleOf(name), value, false, failed);
-    return failed == 0 ? value : QString();
 }
 
 QString DeviceCheck::Refusal() const

@@ -6,20 +6,14 @@
 // the items the device application publishes: the verdict
 // ("InCompatibleDataset", worded by its enumeration) and the device's own
 // values it set in the project, one a line.
-#include "platform/applet/View.h"
+#include "AttachedView.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <map>
 #include <memory>
 
-class DeviceCheck : public applet::View, public std::enable_shared_from_this<DeviceCheck> {
+class DeviceCheck : public AttachedView {
 public:
-    // Registers with the item manager of the process's applet host; false
-    // while there is none.
-    bool Attach();
-    void Detach();
-    bool Attached() const { return m_manager != nullptr; }
     // The identification ran and ended since the attach.
     bool Ended() const { return m_ended; }
     // "" when the dataset fits the device, else why not, in words.
@@ -31,18 +25,12 @@ public:
     // DEVA", one a line.
     QStringList TagChanges(const QString& deviceTag, const QString& deviceDescriptor) const;
 
-    void SetAppletItemManagRef(int32_t lViewHandle, const std::shared_ptr<applet::clsAppletItemManager>& manager,
-                               int32_t& result) override;
-    void Show(int32_t& result) override { result = 0; }
-    void Hide(int32_t& result) override { result = 0; }
-    void Destroy(int32_t& result) override;
     void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                        int32_t& result) override;
 
 private:
-    QString Text(const QString& name) const;
+    void RegisterItems(int32_t viewHandle) override;
 
-    std::shared_ptr<applet::clsAppletItemManager> m_manager;
     int32_t m_stateHandle = 0;
     bool m_active = false;
     bool m_ended = false;
