@@ -6,6 +6,7 @@
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
 #include "platform/applet/AppletHost.h"
+#include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
@@ -308,9 +309,51 @@ QStringList clsDatasetValid::CopyIdentification()
         item->SetStringValue(device);
         const QString now = item->StringValue();
         if (now != held)
-            changed << QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(item->Name(), now, held);
+            changed << DeviceOwnLine(item->Name(), now, held);
+    }
+    // Every other value of the device's own that the identification read
+    // (the sensor limits and minimum spans, the software specifics): the
+    // project shows it as the device holds it.
+    const auto description = m_manager->GetDescription();
+    const applet::DescSequence* sequence = description ? description->FindSequence(kGetDeviceInfo) : nullptr;
+    QStringList copied;
+    for (const CopyRow& row : kIdentification)
+        copied << QLatin1String(row.to);
+    for (const QString& record : sequence ? sequence->records : QStringList()) {
+        const applet::DescRecord* layout = description->FindRecord(record);
+        for (const applet::FieldLayout& field : layout ? layout->response : QList<applet::FieldLayout>()) {
+            const applet::DescObject* object = field.item.isEmpty() ? nullptr : description->FindObject(field.item);
+            if (!object || object->owner != applet::ItemOwner::Device || !object->persistent
+                || copied.contains(object->name, Qt::CaseInsensitive))
+                continue;
+            copied << object->name;
+            const int32_t handle = m_manager->HandleOf(object->name);
+            const applet::AppletItem* item = handle > 0 ? m_manager->Item(handle) : nullptr;
+            if (!item || !item->IsShadowValid())
+                continue;
+            const QString held = ItemText(handle, false);
+            if (held == ItemText(handle, true))
+                continue;
+            QVariant result;
+            m_manager->AdjustItem(object->name, result);
+            if (const QString now = ItemText(handle, false); now != held)
+                changed << DeviceOwnLine(object->name, now, held);
+        }
     }
     return changed;
+}
+
+QString clsDatasetValid::DeviceOwnLine(const QString& item, const QString& device, const QString& stored)
+{
+    return QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(item, device, stored);
+}
+
+QString clsDatasetValid::ItemText(int32_t handle, bool shadow) const
+{
+    QString text;
+    int32_t failed = 0;
+    m_manager->GetValueAsText(handle, text, shadow, failed);
+    return failed == 0 ? text.trimmed() : QString();
 }
 
 void clsDatasetValid::TellDeviceOwn(const QStringList& changed)

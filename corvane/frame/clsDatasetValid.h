@@ -83,6 +83,8 @@ private:
     // Copies the device's identification into the dataset; the lines name
     // each value that changed in the project.
     QStringList CopyIdentification();
+    static QString DeviceOwnLine(const QString& item, const QString& device, const QString& stored);
+    QString ItemText(int32_t handle, bool shadow) const;
     // Publishes those lines (kDeviceOwnNotice) and traces them.
     void TellDeviceOwn(const QStringList& changed);
     bool ModuleTypeDiffers();

@@ -500,6 +500,8 @@ public:
         if (!m_frame.Project().LoadInstance(m_options.tag, bag) || !m_frame.GetParameters(m_options.tag, held))
             return;
         const QString stored = bag.Read(QStringLiteral("DTM_PARAMETERS")).toString();
+        for (const QString& line : entered::Unmatched(stored, held))
+            err() << m_options.command << ": " << line << Qt::endl;
         for (const entered::Change& change : entered::Changes(stored, held))
             err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
     }

@@ -49,7 +49,10 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
         const ProgramRun upload = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), a.Address()} + timeout);
         ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
     }
-    const QByteArray fromA = Bytes(project + QStringLiteral("/DTM_1.dtmbag"));
+    // A minimum span edited in the stored file is another cell's.
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    Write(instance, Edited(Bytes(instance), QStringLiteral("ptrbMinSpan"), QStringLiteral("0.5")));
+    const QByteArray fromA = Bytes(instance);
     ASSERT_EQ(Stored(fromA, QStringLiteral("timeConstPADC")), QStringLiteral("0.4"));
 
     Simulator b(flowOff + QStringList{QStringLiteral("--memory"), memoryB});
@@ -59,9 +62,10 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
     ASSERT_EQ(connect.exitCode, 0) << connect.err.toStdString();
     EXPECT_TRUE(connect.out.contains(QStringLiteral("dataset:    fits the device"))) << connect.out.toStdString();
     for (const char* line : {"connect: timeConstPADC is the device's own: 0.7, not 0.4 as stored",
-                             "connect: timeConstTADC is the device's own: 3.5, not 2.5 as stored"})
+                             "connect: timeConstTADC is the device's own: 3.5, not 2.5 as stored",
+                             "connect: ptrbMinSpan is the device's own: 5, not 0.5 as stored"})
         EXPECT_TRUE(connect.err.contains(QLatin1String(line))) << line << "\n" << connect.err.toStdString();
-    EXPECT_EQ(Bytes(project + QStringLiteral("/DTM_1.dtmbag")), fromA) << "a connect changed the stored project";
+    EXPECT_EQ(Bytes(instance), fromA) << "a connect changed the stored project";
 
     const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), b.Address()} + timeout);
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
@@ -82,6 +86,64 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
     EXPECT_TRUE(other.out.contains(QStringLiteral(
         "dataset:    does not fit the device: The multivariable function of the dataset differs from that of the device.")))
         << other.out.toStdString();
+}
+
+// A stored project written with another version of the description, or by
+// hand: a value for an item the description does not know is named once and
+// kept out of what the project shows and exports; an item the file lacks is
+// named; an item stored twice refuses the project by its name.
+TEST(TheDeviceKeepsWhatIsItsOwn, AStoredItemTheDescriptionDoesNotKnowIsIgnoredByNameAndOneStoredTwiceIsRefused)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    {
+        Simulator device({QStringLiteral("--mv"), QStringLiteral("off")});
+        ASSERT_TRUE(device.Listening());
+        ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+        const ProgramRun upload = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address(),
+                                         QStringLiteral("--timeout"), QStringLiteral("120")});
+        ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    }
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    const QByteArray stored = Bytes(instance);
+
+    // The variable of ptrbDamping, as the stored file holds it.
+    const QByteArray start = "&lt;fdt:DtmVariable name=\"ptrbDamping\"&gt;";
+    const QByteArray end = "&lt;/fdt:DtmVariable&gt;";
+    const qsizetype from = stored.indexOf(start);
+    ASSERT_GE(from, 0);
+    const qsizetype to = stored.indexOf(end, from) + end.size();
+    const QByteArray damping = stored.mid(from, to - from);
+
+    // Renamed: an item of another version of the description; pbMessage gone.
+    QByteArray edited = stored;
+    edited.replace(from, damping.size(), QByteArray(damping).replace("ptrbDamping", "pbMessageOld"));
+    const QByteArray message = "&lt;fdt:DtmVariable name=\"pbMessage\"&gt;";
+    const qsizetype at = edited.indexOf(message);
+    ASSERT_GE(at, 0);
+    edited.remove(at, edited.indexOf(end, at) + end.size() - at);
+    Write(instance, edited);
+    const ProgramRun show = Frame({QStringLiteral("show"), project});
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_EQ(show.err.count(QStringLiteral("pbMessageOld is no item of this device's description: ignored")), 1)
+        << show.err.toStdString();
+    EXPECT_TRUE(show.err.contains(QStringLiteral("show: pbMessage is missing from the stored project"))) << show.err.toStdString();
+    EXPECT_FALSE(show.out.contains(QStringLiteral("pbMessageOld"))) << "show prints an item the description does not know";
+    const QString exported = dir.filePath(QStringLiteral("export.xml"));
+    const ProgramRun exporting = Frame({QStringLiteral("export"), project, exported});
+    ASSERT_EQ(exporting.exitCode, 0) << exporting.err.toStdString();
+    EXPECT_FALSE(Bytes(exported).contains("pbMessageOld")) << "the export carries an item the description does not know";
+
+    // Stored twice, with two values: refused by the item's name.
+    QByteArray twice = stored;
+    twice.insert(to, QByteArray(damping).replace("string=\"0\"", "string=\"3\""));
+    Write(instance, twice);
+    const ProgramRun refused = Frame({QStringLiteral("show"), project});
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("the item 'ptrbDamping' is stored twice"))) << refused.err.toStdString();
+    EXPECT_EQ(Bytes(instance), twice) << "a refused project was written";
 }
 
 } // namespace
