@@ -70,4 +70,21 @@ QString Line(const Change& change)
                                                                             Quoted(change.stored));
 }
 
+QStringList Unmatched(const QString& stored, const QString& held)
+{
+    const QMap<QString, QString> heldValues = Values(held);
+    const QMap<QString, QString> storedValues = Values(stored);
+    QStringList lines;
+    if (heldValues.isEmpty() || storedValues.isEmpty())
+        return lines;
+    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("&&")) && !heldValues.contains(it.key()))
+            lines << QStringLiteral("%1 is no item of this device's description: ignored")
+                         .arg(applet::ValueAdmission::Shortened(it.key()));
+    for (auto it = heldValues.cbegin(); it != heldValues.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("&&")) && !storedValues.contains(it.key()))
+            lines << QStringLiteral("%1 is missing from the stored project").arg(it.key());
+    return lines;
+}
+
 } // namespace entered

@@ -1,6 +1,4 @@
 #include "TransferProgress.h"
-#include "fennick/fdt/global.h"
-#include "platform/applet/AppletHost.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/comm/hart/HartStatus.h"
@@ -29,40 +27,15 @@ TransferProgress::TransferProgress(QTextStream& stream, bool terminal, const QSt
 
 TransferProgress::~TransferProgress() = default;
 
-bool TransferProgress::Attach()
+void TransferProgress::Detaching()
 {
-    if (m_manager)
-        return true;
-    const auto host = global::AppletHost();
-    if (!host)
-        return false;
-    std::shared_ptr<applet::clsAppletItemManager> manager;
-    host->GetItemManager(manager);
-    if (!manager)
-        return false;
-    int32_t result = -1;
-    manager->RegisterView(shared_from_this(), result);
-    return result == 0 && m_manager != nullptr;
-}
-
-void TransferProgress::Detach()
-{
-    if (!m_manager)
-        return;
     // Read now: the end of a failed transfer is told after the detach.
     m_transferFailure = Text(kTransferFailure);
-    const auto manager = std::move(m_manager);
-    m_manager.reset();
-    int32_t result = 0;
-    manager->UnregisterView(this, result);
 }
 
-void TransferProgress::SetAppletItemManagRef(int32_t lViewHandle,
-                                             const std::shared_ptr<applet::clsAppletItemManager>& manager,
-                                             int32_t& result)
+void TransferProgress::RegisterItems(int32_t lViewHandle)
 {
-    m_manager = manager;
-    result = 0;
+    const auto& manager = m_manager;
     for (const QString& name : {kCurrentSequence, kCurrentRecord, kCurrentRecordState, kCurrentResponseCode}) {
         int32_t handle = 0;
         int32_t failed = 0;
@@ -70,20 +43,6 @@ void TransferProgress::SetAppletItemManagRef(int32_t lViewHandle,
         if (failed == 0)
             m_items[handle] = name;
     }
-}
-
-void TransferProgress::Destroy(int32_t& result)
-{
-    m_manager.reset();
-    result = 0;
-}
-
-QString TransferProgress::Text(const QString& name) const
-{
-    QString value;
-    int32_t failed = 0;
-    m_manager->fncReadString(m_manager->HandleOf(name), value, false, failed);
-    return failed == 0 ? value : QString();
 }
 
 void TransferProgress::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, int32_t, int32_t& result)

@@ -3,7 +3,7 @@
 // record the device application reports, as one line updated in place on a
 // terminal and as plain lines otherwise; and remembers the last record that
 // failed with its response, so the end of a failed transfer can say why.
-#include "platform/applet/View.h"
+#include "AttachedView.h"
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -11,16 +11,11 @@
 #include <map>
 #include <memory>
 
-class TransferProgress : public applet::View, public std::enable_shared_from_this<TransferProgress> {
+class TransferProgress : public AttachedView {
 public:
     TransferProgress(QTextStream& stream, bool terminal, const QString& what);
     ~TransferProgress() override;
 
-    // Registers with the item manager of the process's applet host; false
-    // while there is none yet (try again later).
-    bool Attach();
-    void Detach();
-    bool Attached() const { return m_manager != nullptr; }
     // Ends the line that is updated in place.
     void Finish();
 
@@ -43,22 +38,18 @@ public:
     QString TransferFailure() const;
     static inline const QString kTransferFailureItem = QStringLiteral("XXXTransferFailureXXX");
 
-    void SetAppletItemManagRef(int32_t lViewHandle, const std::shared_ptr<applet::clsAppletItemManager>& manager,
-                               int32_t& result) override;
-    void Show(int32_t& result) override { result = 0; }
-    void Hide(int32_t& result) override { result = 0; }
-    void Destroy(int32_t& result) override;
     void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                        int32_t& result) override;
 
 private:
-    QString Text(const QString& name) const;
+    void RegisterItems(int32_t viewHandle) override;
+    void Detaching() override;
     void Show(const QString& line);
+    using AttachedView::Show;
 
     QTextStream& m_stream;
     bool m_terminal;
     QString m_what;
-    std::shared_ptr<applet::clsAppletItemManager> m_manager;
     std::map<int32_t, QString> m_items; // handle -> item name
     QString m_shown;
     QString m_shownSequence;
