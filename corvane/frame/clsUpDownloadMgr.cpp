@@ -94,9 +94,11 @@ constexpr int32_t kTextChangedInProject = 1235;
 constexpr int32_t kTextNotSent = 1250;
 
 // Why a download does not carry an item of the project's: the first row
-// whose sequence carries it and is not in this device's chain gives the
-// reason (a block of the flow function gives the revision's reason while the
-// function is on). An item no download sequence carries is the device's own.
+// whose sequence carries it gives the reason. A block of the flow function
+// names the function while it is off. An item that only another revision's
+// records carry is that revision's copy of a value this one carries in
+// another item (a unit's twin, a range's copy): it is not named (reason 0).
+// An item no download sequence carries is the device's own.
 struct UnsentReason {
     const char* sequence;
     bool flowBlock;
@@ -105,16 +107,16 @@ struct UnsentReason {
 constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
 constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
 constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
-constexpr int32_t kReasonRevision = 1254;       // the device's revision does not carry it
 constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
+constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy: not named
 const UnsentReason kUnsentReasons[] = {
     {"downloadTtrb", true, kReasonFlowOff},
     {"downloadMv", true, kReasonFlowOff},
-    {"downloadMV_Revision20", true, kReasonRevision},
-    {"downloadMV_Revision21", true, kReasonRevision},
+    {"downloadMV_Revision20", true, kReasonOtherRevision},
+    {"downloadMV_Revision21", true, kReasonOtherRevision},
     {"downloadPid", false, kReasonNoPid},
     {"SetUserCurve", false, kReasonCurveNotChosen},
-    {"downloadAi_Revision21", false, kReasonRevision},
+    {"downloadAi_Revision21", false, kReasonOtherRevision},
     {"download", false, kReasonNotTaken},
     {"downloadAi", false, kReasonNotTaken},
     {"downloadWriteLock", false, kReasonNotTaken},
@@ -716,7 +718,7 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
         const auto reason = std::find_if(reasons.cbegin(), reasons.cend(),
                                          [&](const auto& row) { return row.first.contains(handle); });
         // Carried by no download at all: the device's own, never the project's to give.
-        if (reason == reasons.cend())
+        if (reason == reasons.cend() || reason->second == kReasonOtherRevision)
             continue;
         const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
         if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
