@@ -98,7 +98,7 @@ constexpr int32_t kTextNotSent = 1250;
 // names the function while it is off. An item that only another revision's
 // records carry is that revision's copy of a value this one carries in
 // another item (a unit's twin, a range's copy): it is not named (reason 0).
-// An item no download sequence carries is the device's own.
+// An item no download sequence carries is no value a download gives.
 struct UnsentReason {
     const char* sequence;
     bool flowBlock;
@@ -713,7 +713,8 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
                         row.flowBlock && !flowOn ? kReasonFlowOff : row.text});
     for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
         const applet::AppletItem* item = manager.Item(handle);
-        if (!item || !item->IsPersistent() || sent.contains(handle))
+        // The device's own is never the project's to give: what it keeps of it is told apart.
+        if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
             continue;
         const auto reason = std::find_if(reasons.cbegin(), reasons.cend(),
                                          [&](const auto& row) { return row.first.contains(handle); });

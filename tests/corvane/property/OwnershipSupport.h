@@ -1,9 +1,8 @@
 #pragma once
-// Whose a value is, as the tests read it: the project's when a write record
+// Whose a value is, as the tests read it: the description's table of owners
+// says it; for an item it gives no owner, the project's when a write record
 // of a download sequence carries it (the download gives it to the device),
 // else the device's own (read and shown, never written over the device's).
-// One function, so that the tests follow the system's own table of owners
-// once it is there.
 #include "platform/applet/Description.h"
 
 namespace ownershiptest {
@@ -31,6 +30,8 @@ inline bool IsDownloadSequence(const applet::DescSequence& sequence)
 
 inline bool IsProjectsOwn(const applet::Description& description, const QString& item)
 {
+    if (const applet::ItemOwner owner = description.OwnerOf(item); owner != applet::ItemOwner::Unknown)
+        return owner == applet::ItemOwner::Project;
     for (const applet::DescSequence& sequence : description.sequences)
         if (IsDownloadSequence(sequence) && CarriedBy(description, sequence, item))
             return true;
