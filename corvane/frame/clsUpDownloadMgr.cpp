@@ -98,7 +98,8 @@ constexpr int32_t kTextNotSent = 1250;
 // names the function while it is off. An item that only another revision's
 // records carry is that revision's copy of a value this one carries in
 // another item (a unit's twin, a range's copy): it is not named (reason 0).
-// An item no download sequence carries is no value a download gives.
+// An item of the project's that no download of this bus carries at all the
+// device does not take from a download.
 struct UnsentReason {
     const char* sequence;
     bool flowBlock;
@@ -108,7 +109,7 @@ constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
 constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
 constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
 constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
-constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy: not named
+constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy, or no value of the project's: not named
 const UnsentReason kUnsentReasons[] = {
     {"downloadTtrb", true, kReasonFlowOff},
     {"downloadMv", true, kReasonFlowOff},
@@ -117,9 +118,6 @@ const UnsentReason kUnsentReasons[] = {
     {"downloadPid", false, kReasonNoPid},
     {"SetUserCurve", false, kReasonCurveNotChosen},
     {"downloadAi_Revision21", false, kReasonOtherRevision},
-    {"download", false, kReasonNotTaken},
-    {"downloadAi", false, kReasonNotTaken},
-    {"downloadWriteLock", false, kReasonNotTaken},
 };
 
 // Upload phases of the sequence now running.
@@ -716,14 +714,15 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
         // The device's own is never the project's to give: what it keeps of it is told apart.
         if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
             continue;
-        const auto reason = std::find_if(reasons.cbegin(), reasons.cend(),
-                                         [&](const auto& row) { return row.first.contains(handle); });
-        // Carried by no download at all: the device's own, never the project's to give.
-        if (reason == reasons.cend() || reason->second == kReasonOtherRevision)
+        const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
+                                      [&](const auto& reason) { return reason.first.contains(handle); });
+        const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
+        const int32_t reason = row != reasons.cend() ? row->second : projects ? kReasonNotTaken : kReasonOtherRevision;
+        if (reason == kReasonOtherRevision)
             continue;
         const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
         if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
-            m_unsent.append({handle, reason->second});
+            m_unsent.append({handle, reason});
     }
 }
 
