@@ -250,6 +250,11 @@ protected:
         other.transmitter().freezeProcessTime(0);
         transfertest::HoldTheProcessWithAShortSave(other);
         DrawIntoMemory(other.device(), other.transmitter().parameters(), drawer, own, 0.5);
+        // The ADC time constants the device keeps outside its described memory.
+        other.device().pressureAdcTimeConstant = static_cast<float>(drawer.Value(*manager->GetDescription(),
+            *manager->GetDescription()->FindObject(QStringLiteral("timeConstPADC")), QString(), Draw{}).toDouble());
+        other.device().temperatureAdcTimeConstant = static_cast<float>(drawer.Value(*manager->GetDescription(),
+            *manager->GetDescription()->FindObject(QStringLiteral("timeConstTADC")), QString(), Draw{}).toDouble());
     }
 
     // Values drawn into a device's memory as the device itself takes them:
@@ -359,6 +364,8 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
         return;
     const sim::DeviceParameters& otherMemory = other.transmitter().parameters();
     const Memory otherBefore = Snapshot(otherMemory, otherMemory.names());
+    const std::pair<float, float> timeConstants{other.device().pressureAdcTimeConstant,
+                                                other.device().temperatureAdcTimeConstant};
     QString why;
     if (!ReopenOn(other.port(), why)) {
         // Refused as it opens: by the name of an item of the file, and before any write.
@@ -430,6 +437,12 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
     QStringList lost;
     for (const QString& name : own)
         lost << Changed({{name, otherBefore.value(name)}}, {{name, otherMemory.value(name)}});
+    if (std::make_pair(other.device().pressureAdcTimeConstant, other.device().temperatureAdcTimeConstant) != timeConstants)
+        lost << QStringLiteral("ADC time constants %1 / %2 -> %3 / %4")
+                    .arg(timeConstants.first)
+                    .arg(timeConstants.second)
+                    .arg(other.device().pressureAdcTimeConstant)
+                    .arg(other.device().temperatureAdcTimeConstant);
     EXPECT_TRUE(lost.isEmpty()) << "the device's own values changed with a project read from another device: "
                                 << lost.join(QStringLiteral(", ")).toStdString();
 }
