@@ -1,5 +1,6 @@
 #include "corvane/frame/clsUpDownloadMgr.h"
 #include <QPointer>
+#include <QSet>
 #include "corvane/frame/clsDatasetValid.h"
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
@@ -88,6 +89,36 @@ constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn
 constexpr int16_t kIndexLimit = 32767;
 // "\"%1\" is %2 in the project after the download (%3 was sent)"
 constexpr int32_t kTextChangedInProject = 1235;
+
+// "\"%1\" is not sent to this device (%2 in the project): %3"
+constexpr int32_t kTextNotSent = 1250;
+
+// Why a download does not carry an item of the project's: the first row
+// whose sequence carries it gives the reason. A block of the flow function
+// names the function while it is off. An item that only another revision's
+// records carry is that revision's copy of a value this one carries in
+// another item (a unit's twin, a range's copy): it is not named (reason 0).
+// An item of the project's that no download of this bus carries at all the
+// device does not take from a download.
+struct UnsentReason {
+    const char* sequence;
+    bool flowBlock;
+    int32_t text;
+};
+constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
+constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
+constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
+constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
+constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy, or no value of the project's: not named
+const UnsentReason kUnsentReasons[] = {
+    {"downloadTtrb", true, kReasonFlowOff},
+    {"downloadMv", true, kReasonFlowOff},
+    {"downloadMV_Revision20", true, kReasonOtherRevision},
+    {"downloadMV_Revision21", true, kReasonOtherRevision},
+    {"downloadPid", false, kReasonNoPid},
+    {"SetUserCurve", false, kReasonCurveNotChosen},
+    {"downloadAi_Revision21", false, kReasonOtherRevision},
+};
 
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
@@ -339,8 +370,8 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
 void clsUpDownloadMgr::DownloadStep()
 {
     QString next = GetNextDownloadSequenceName();
-    // A clean user curve is not written; the entries after it still run.
-    while (next.compare(kSetUserCurve, Qt::CaseInsensitive) == 0 && Read(QStringLiteral("userCurveDirty")).toDouble() == 0)
+    // A curve the device holds is not written again; the entries after it still run.
+    while (next.compare(kSetUserCurve, Qt::CaseInsensitive) == 0 && !CurveToWrite())
         next = GetNextDownloadSequenceName();
     if (next.isEmpty())
         return;
@@ -409,6 +440,28 @@ bool clsUpDownloadMgr::LinearisedByCurve()
     const double type = Read(QStringLiteral("ptrbLinType")).toDouble();
     return type == m_deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::USER_CURVE)
            || type == m_deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION);
+}
+
+bool clsUpDownloadMgr::CurveToWrite()
+{
+    if (Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
+        return true;
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescSequence* sequence = description ? description->FindSequence(kSetUserCurve) : nullptr;
+    if (!sequence)
+        return false;
+    // The device holds the curve only when every value the curve's records
+    // carry was read from it and is still the project's.
+    for (const QString& recordName : sequence->records) {
+        const applet::DescRecord* record = description->FindRecord(recordName);
+        for (const applet::FieldLayout& field : record ? record->request : QList<applet::FieldLayout>()) {
+            const applet::AppletItem* item = field.item.isEmpty() ? nullptr : manager->Item(manager->HandleOf(field.item));
+            if (item && (!item->IsShadowValid() || !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())))
+                return true;
+        }
+    }
+    return false;
 }
 
 // --- The single-sequence download ---------------------------------------------------------
@@ -485,6 +538,7 @@ void clsUpDownloadMgr::BeginTransfer()
 {
     m_failureReason.clear();
     m_sent.clear();
+    m_unsent.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -547,8 +601,10 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             KeepSentValues(*manager, name);
+            KeepUnsentValues(*manager, name);
+        }
     } catch (const std::exception& error) {
         failure = corvane::Describe(error);
     }
@@ -598,7 +654,7 @@ QStringList clsUpDownloadMgr::ChainFrom(const QString& first)
 {
     QStringList chain{first};
     for (const QString& next : DownloadList())
-        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
+        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || CurveToWrite())
             chain << next;
     return chain;
 }
@@ -625,10 +681,80 @@ void clsUpDownloadMgr::KeepSentValues(const applet::clsAppletItemManager& manage
     }
 }
 
+void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    m_unsent.clear();
+    const auto description = manager.GetDescription();
+    if (!description)
+        return;
+    // Which sequences carry each item in a write record.
+    auto carriers = [&](const QString& sequenceName) {
+        QSet<int32_t> handles;
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request)
+                if (!field.item.isEmpty())
+                    handles.insert(manager.HandleOf(field.item));
+        }
+        return handles;
+    };
+    QSet<int32_t> sent;
+    for (const QString& sequenceName : ChainFrom(first))
+        sent.unite(carriers(sequenceName));
+    const bool flowOn = m_deviceInfo->MvFunctionEnabled();
+    QList<QPair<QSet<int32_t>, int32_t>> reasons;
+    for (const UnsentReason& row : kUnsentReasons)
+        reasons.append({carriers(QLatin1String(row.sequence)),
+                        row.flowBlock && !flowOn ? kReasonFlowOff : row.text});
+    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        // The device's own is never the project's to give: what it keeps of it is told apart.
+        if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
+            continue;
+        const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
+                                      [&](const auto& reason) { return reason.first.contains(handle); });
+        const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
+        const int32_t reason = row != reasons.cend() ? row->second : projects ? kReasonNotTaken : kReasonOtherRevision;
+        if (reason == kReasonOtherRevision)
+            continue;
+        const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
+        if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
+            m_unsent.append({handle, reason});
+    }
+}
+
+QStringList clsUpDownloadMgr::UnsentNotices()
+{
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    QStringList lines;
+    if (!manager)
+        return lines;
+    const int32_t country = m_deviceInfo->CountryCode();
+    for (const auto& [handle, reason] : m_unsent) {
+        const applet::AppletItem* item = manager->Item(handle);
+        if (!item)
+            continue;
+        try {
+            lines << Module1::LoadLocalizedText(country, kTextNotSent)
+                         .arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()),
+                              Module1::LoadLocalizedText(country, reason));
+        } catch (const std::exception& error) {
+            applet::AppletTrace::Error(QStringLiteral("%1: text %2 or %3 not found: %4")
+                                           .arg(kSource).arg(kTextNotSent).arg(reason).arg(corvane::Describe(error)));
+            lines << QStringLiteral("\"%1\" is not sent to this device").arg(item->Name());
+        }
+    }
+    return lines;
+}
+
 QStringList clsUpDownloadMgr::Notices()
 {
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
+    lines << UnsentNotices();
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
@@ -710,6 +836,7 @@ void clsUpDownloadMgr::FailTransfer(const QString& why)
     if (!m_sent.isEmpty())
         SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
     m_sent.clear();
+    m_unsent.clear();
     m_failureReason = why;
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -727,6 +854,7 @@ void clsUpDownloadMgr::EndTransfer()
     // Told by the frame before the end: what the device took other than it was sent.
     SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
     m_sent.clear();
+    m_unsent.clear();
     SetTransferCompleted(kTransferDone);
 }
 

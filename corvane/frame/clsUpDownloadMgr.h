@@ -90,6 +90,10 @@ private:
     // Advances index along list; "" past its end.
     static QString NextEntry(const QStringList& list, int16_t& index);
     bool LinearisedByCurve();
+    // Whether the download writes the user curve: it is selected and edited,
+    // or the device is not known to hold the project's curve (a project
+    // opened from a file, a curve read from another device).
+    bool CurveToWrite();
 
     // A transfer begins: its failure marks of earlier transfers are dropped.
     void BeginTransfer();
@@ -112,6 +116,13 @@ private:
     // records the device refused, the values it took otherwise than sent,
     // and every other item the project now holds otherwise than it was sent.
     QStringList Notices();
+    // The items of the project's that hold a value of their own (other than
+    // the device last answered, or than the default where it never did) and
+    // that no record of the chain beginning with first carries, each with
+    // why this device does not get it.
+    void KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // One line per item kept by KeepUnsentValues, in the user's language.
+    QStringList UnsentNotices();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
@@ -165,6 +176,8 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
+    // Item handle and the text id of the reason, of what the running download does not send.
+    QList<QPair<int32_t, int32_t>> m_unsent;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;
