@@ -120,6 +120,11 @@ const UnsentReason kUnsentReasons[] = {
     {"downloadAi_Revision21", false, kReasonOtherRevision},
 };
 
+// "\"%1\" is the device's own: the device keeps %2, not %3 as stored"
+constexpr int32_t kTextDevicesOwnKept = 1256;
+// "\"%1\" is missing from the project: the device keeps its value %2"
+constexpr int32_t kTextMissingKept = 1257;
+
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
 constexpr int32_t kPhaseRead = 1;
@@ -539,6 +544,8 @@ void clsUpDownloadMgr::BeginTransfer()
     m_failureReason.clear();
     m_sent.clear();
     m_unsent.clear();
+    m_devicesValues.clear();
+    m_devicesValueLines.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -598,6 +605,13 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // the dataset's module, cell and function against the device's.
         if (failure.isEmpty())
             failure = DatasetRefusal();
+        // The device's own values and those the project lacks are the
+        // device's as they stand: taken before anything is checked or kept.
+        if (failure.isEmpty())
+            failure = KeepDevicesValues(*manager, name);
+        if (const auto records = RecordManager(); failure.isEmpty() && records)
+            connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
+                    Qt::UniqueConnection);
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
@@ -638,6 +652,9 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
                 if (!item)
                     return QStringLiteral("nothing was written: record %1 carries %2, which is not known")
                         .arg(record->name, field.item);
+                // The device's value, read by the chain before this record, is sent for it.
+                if (m_devicesValues.contains(item->Handle()) && !item->IsShadowValid())
+                    continue;
                 QString why;
                 if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why)
                     || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
@@ -648,6 +665,94 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
         }
     }
     return QString();
+}
+
+QString clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    m_devicesValues.clear();
+    m_devicesValueLines.clear();
+    const auto description = manager.GetDescription();
+    if (!description)
+        return QString();
+    QSet<int32_t> read; // answered by a read record of the chain before a write carries it
+    QStringList unknown;
+    for (const QString& sequenceName : ChainFrom(first)) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
+                if (record->kind == applet::RecordKind::Read && !field.item.isEmpty())
+                    read.insert(manager.HandleOf(field.item));
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request) {
+                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
+                const applet::AppletItem* item = manager.Item(handle);
+                if (!item || m_devicesValues.contains(handle))
+                    continue;
+                const bool missing = manager.IsUnstored(handle);
+                if (!missing && !description->IsDevicesOwn(item->Name()))
+                    continue;
+                m_devicesValues.insert(handle, missing);
+                if (!item->IsShadowValid() && !read.contains(handle))
+                    unknown << item->Name();
+            }
+        }
+    }
+    if (!unknown.isEmpty())
+        return QStringLiteral("this device's value of %1 is not known, and the project holds none of its own: "
+                              "read the device first, or give the project a value")
+            .arg(unknown.join(QStringLiteral(", ")));
+    // What the device answered in this connection is taken now, so that the
+    // check and what is kept as sent see the values the records will carry.
+    const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    for (auto it = m_devicesValues.cbegin(); owner && it != m_devicesValues.cend(); ++it)
+        if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid())
+            TakeDevicesValue(*owner, it.key());
+    return QString();
+}
+
+void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle)
+{
+    const applet::AppletItem* item = manager.Item(handle);
+    const auto found = m_devicesValues.constFind(handle);
+    if (!item || found == m_devicesValues.cend() || !item->IsShadowValid())
+        return;
+    const bool missing = found.value();
+    const QString stored = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+    const QString device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
+    const bool differs = !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow());
+    if (differs && !manager.Write(handle, item->Shadow(), applet::WriteOrigin::Adjust))
+        applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value %3").arg(kSource, item->Name(), device));
+    // Named once: the first record that carries it.
+    m_devicesValues.remove(handle);
+    if (!missing && !differs)
+        return;
+    for (auto& [sentHandle, value] : m_sent)
+        if (sentHandle == handle)
+            value = item->Value();
+    const int32_t country = m_deviceInfo->CountryCode();
+    const int32_t text = missing ? kTextMissingKept : kTextDevicesOwnKept;
+    QString line;
+    try {
+        line = missing ? Module1::LoadLocalizedText(country, text).arg(item->Name(), device)
+                       : Module1::LoadLocalizedText(country, text).arg(item->Name(), device, stored);
+    } catch (const std::exception& error) {
+        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3").arg(kSource).arg(text).arg(corvane::Describe(error)));
+        line = QStringLiteral("\"%1\" is kept as the device holds it: %2").arg(item->Name(), device);
+    }
+    applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
+    m_devicesValueLines << line;
+}
+
+void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
+{
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescRecord* layout = description && !m_devicesValues.isEmpty() ? description->FindRecord(record) : nullptr;
+    for (const applet::FieldLayout& field : layout ? layout->request : QList<applet::FieldLayout>())
+        if (!field.item.isEmpty())
+            TakeDevicesValue(*manager, manager->HandleOf(field.item));
 }
 
 QStringList clsUpDownloadMgr::ChainFrom(const QString& first)
@@ -754,7 +859,7 @@ QStringList clsUpDownloadMgr::Notices()
 {
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
-    lines << UnsentNotices();
+    lines << m_devicesValueLines << UnsentNotices();
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
@@ -837,6 +942,7 @@ void clsUpDownloadMgr::FailTransfer(const QString& why)
         SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
     m_sent.clear();
     m_unsent.clear();
+    m_devicesValues.clear();
     m_failureReason = why;
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -855,6 +961,7 @@ void clsUpDownloadMgr::EndTransfer()
     SetText(QStringLiteral("TransferNotice"), Notices().join(QLatin1Char('\n')));
     m_sent.clear();
     m_unsent.clear();
+    m_devicesValues.clear();
     SetTransferCompleted(kTransferDone);
 }
 

@@ -22,6 +22,7 @@
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -112,6 +113,17 @@ private:
     QStringList ChainFrom(const QString& first);
     // The values every write record of that chain sends, as they stand before its first write.
     void KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The items the chain beginning with first writes that are not the
+    // project's to give: the device's own, and those the stored project
+    // lacks. Each is sent as the device holds it (read in this connection,
+    // or by a read record of the chain before the write); "" or which one's
+    // value this device never answered.
+    QString KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The project takes the device's value of such an item before a record
+    // sends it; a value that differed, or a missing one, is named once.
+    void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);
+    // A write record is about to be sent: the device's values it carries.
+    void BeforeRecordWrite(const QString& record);
     // The lines the end of a download tells, in the user's language: the
     // records the device refused, the values it took otherwise than sent,
     // and every other item the project now holds otherwise than it was sent.
@@ -176,6 +188,10 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
+    // What the running download sends as the device holds it, and whether the stored project lacked it.
+    QHash<int32_t, bool> m_devicesValues;
+    // One line for each of them named, in the user's language.
+    QStringList m_devicesValueLines;
     // Item handle and the text id of the reason, of what the running download does not send.
     QList<QPair<int32_t, int32_t>> m_unsent;
     // The lock is written again after a failed step; why that step failed.

@@ -15,6 +15,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/loop/EventLoop.h"
 #include <QFileInfo>
+#include <QSet>
 #include <QHash>
 #include <exception>
 
@@ -310,12 +311,21 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     m_refusal.clear();
     if (const int32_t read = ReadStoredValues(values, &m_refusal, &texts); read != kResultOk)
         return read;
+    QSet<int32_t> unstored;
     for (const auto& [handle, stored] : values) {
-        if (stored.isValid())
+        if (stored.isValid()) {
             m_manager->Load(handle, stored);
-        else
+        } else {
             m_manager->ResetToDefault(handle);
+            unstored.insert(handle);
+        }
     }
+    // A value the project never had is none of the user's: a download leaves
+    // the device's, and a twin that was stored gives it its value.
+    // A store that holds nothing is a new project: its defaults are its own.
+    if (unstored.size() == values.size())
+        unstored.clear();
+    m_manager->SetUnstored(std::move(unstored));
     // A value stored in another text than the one it is held as is a change
     // of the stored project: what is shown and stored is the value held.
     m_storedTextsDiffer = StoredTextsDiffer(values, texts);

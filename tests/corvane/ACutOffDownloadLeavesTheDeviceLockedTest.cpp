@@ -81,8 +81,9 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
     EXPECT_TRUE(Unlocked());
 
-    // The device drops the connection after a few writes.
-    device.dropConnectionAfter(4);
+    // The device drops the connection after a few writes (the download
+    // first reads the message and the pressure block).
+    device.dropConnectionAfter(6);
     ASSERT_TRUE(Download(QStringLiteral("D3"), false));
     ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
     reason = Text(QStringLiteral("XXXTransferFailureXXX"));

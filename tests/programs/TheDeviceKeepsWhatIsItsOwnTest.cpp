@@ -6,27 +6,42 @@
 #include "tests/programs/StagedPrograms.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
 using namespace staged;
 
-// A device memory with its own ADC time constants and tag.
-QByteArray Memory(double pressureAdc, double temperatureAdc, const QString& tag)
+// A device memory with its own ADC time constants, tag, message and parameters.
+QByteArray Memory(double pressureAdc, double temperatureAdc, const QString& tag, const QString& message = QString(),
+                  const QJsonObject& parameters = QJsonObject())
 {
-    const QJsonObject device{{QStringLiteral("pressureAdcTimeConstant"), pressureAdc},
-                             {QStringLiteral("temperatureAdcTimeConstant"), temperatureAdc},
-                             {QStringLiteral("tag"), tag}};
+    QJsonObject device{{QStringLiteral("pressureAdcTimeConstant"), pressureAdc},
+                       {QStringLiteral("temperatureAdcTimeConstant"), temperatureAdc},
+                       {QStringLiteral("tag"), tag}};
+    if (!message.isEmpty())
+        device.insert(QStringLiteral("message"), message);
     return QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
-                                     {QStringLiteral("parameters"), QJsonObject()},
+                                     {QStringLiteral("parameters"), parameters},
                                      {QStringLiteral("device"), device}})
         .toJson();
 }
 
-QJsonObject Kept(const QString& memory)
+QJsonObject Kept(const QString& memory, const char* part = "device")
 {
-    return QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("device")).toObject();
+    return QJsonDocument::fromJson(Bytes(memory)).object().value(QLatin1String(part)).toObject();
+}
+
+// The stored file without the variable of that item.
+QByteArray Without(QByteArray bag, const QString& name)
+{
+    const QByteArray start = "&lt;fdt:DtmVariable name=\"" + name.toUtf8() + "\"&gt;";
+    const QByteArray end = "&lt;/fdt:DtmVariable&gt;";
+    const qsizetype at = bag.indexOf(start);
+    if (at >= 0)
+        bag.remove(at, bag.indexOf(end, at) + end.size() - at);
+    return bag;
 }
 
 TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeConstantsAndNamesWhatItChanges)
@@ -39,8 +54,11 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
     const QStringList flowOff = {QStringLiteral("--mv"), QStringLiteral("off")};
     const QString memoryA = dir.filePath(QStringLiteral("a.json"));
     const QString memoryB = dir.filePath(QStringLiteral("b.json"));
-    Write(memoryA, Memory(0.4, 2.5, QStringLiteral("DEVA")));
-    Write(memoryB, Memory(0.7, 3.5, QStringLiteral("DEVB")));
+    Write(memoryA, Memory(0.4, 2.5, QStringLiteral("DEVA"), QString(),
+                          {{QStringLiteral("ptrbTemperatureTrimValue"), QStringLiteral("0.4")}}));
+    Write(memoryB, Memory(0.7, 3.5, QStringLiteral("DEVB"), QStringLiteral("MESSAGE OF B"),
+                          {{QStringLiteral("ptrbTemperatureTrimValue"), QStringLiteral("0.7")},
+                           {QStringLiteral("ptrbLowFlowCutOff"), QStringLiteral("12")}}));
 
     {
         Simulator a(flowOff + QStringList{QStringLiteral("--memory"), memoryA});
@@ -52,6 +70,13 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
     // A minimum span edited in the stored file is another cell's.
     const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
     Write(instance, Edited(Bytes(instance), QStringLiteral("ptrbMinSpan"), QStringLiteral("0.5")));
+    // Items the file lacks: a value of the project's and the message, whose
+    // twin holds an edit of the file's.
+    Write(instance, Edited(Without(Without(Bytes(instance), QStringLiteral("ptrbLowFlowCutOff")), QStringLiteral("pbMessage")),
+                           QStringLiteral("pbDeviceMessage"), QStringLiteral("FROM THE TWIN")));
+    const ProgramRun show = Frame({QStringLiteral("show"), project});
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_TRUE(show.out.contains(QRegularExpression(QStringLiteral("name=\"pbMessage\">\\s*<fdt:Value>\\s*<fdt:Display string=\"FROM THE TWIN\"")))) << show.out.toStdString();
     const QByteArray fromA = Bytes(instance);
     ASSERT_EQ(Stored(fromA, QStringLiteral("timeConstPADC")), QStringLiteral("0.4"));
 
@@ -70,13 +95,19 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
     const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), b.Address()} + timeout);
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
     for (const char* line : {"download: timeConstPADC is the device's own: 0.7, not 0.4 as stored",
-                             "download: the device's tag DEVB becomes DEVA"})
+                             "download: the device's tag DEVB becomes DEVA",
+                             "\"ptrbTemperatureTrimValue\" is the device's own: the device keeps 0.7, not 0.4 as stored",
+                             "\"ptrbLowFlowCutOff\" is missing from the project: the device keeps its value 12"})
         EXPECT_TRUE(download.err.contains(QLatin1String(line))) << line << "\n" << download.err.toStdString();
     b.StopAndLog();
     const QJsonObject kept = Kept(memoryB);
     EXPECT_FLOAT_EQ(static_cast<float>(kept.value(QStringLiteral("pressureAdcTimeConstant")).toDouble()), 0.7f);
     EXPECT_FLOAT_EQ(static_cast<float>(kept.value(QStringLiteral("temperatureAdcTimeConstant")).toDouble()), 3.5f);
     EXPECT_EQ(kept.value(QStringLiteral("tag")).toString(), QStringLiteral("DEVA")) << "the download sends the project's tag";
+    EXPECT_EQ(kept.value(QStringLiteral("message")).toString().trimmed(), QStringLiteral("FROM THE TWIN"));
+    const QJsonObject parameters = Kept(memoryB, "parameters");
+    EXPECT_FLOAT_EQ(parameters.value(QStringLiteral("ptrbTemperatureTrimValue")).toString().toFloat(), 0.7f);
+    EXPECT_FLOAT_EQ(parameters.value(QStringLiteral("ptrbLowFlowCutOff")).toString().toFloat(), 12.0f);
 
     // A device the dataset does not fit: the connect says why in words.
     Simulator flowOn({QStringLiteral("--mv"), QStringLiteral("on")});
