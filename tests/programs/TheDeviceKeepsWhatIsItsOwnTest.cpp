@@ -76,6 +76,8 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
                            QStringLiteral("pbDeviceMessage"), QStringLiteral("FROM THE TWIN")));
     const ProgramRun show = Frame({QStringLiteral("show"), project});
     ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_TRUE(show.err.contains(QStringLiteral("pbMessage is missing from the stored project: it takes the value of pbDeviceMessage")))
+        << show.err.toStdString();
     EXPECT_TRUE(show.out.contains(QRegularExpression(QStringLiteral("name=\"pbMessage\">\\s*<fdt:Value>\\s*<fdt:Display string=\"FROM THE TWIN\"")))) << show.out.toStdString();
     const QByteArray fromA = Bytes(instance);
     ASSERT_EQ(Stored(fromA, QStringLiteral("timeConstPADC")), QStringLiteral("0.4"));
