@@ -6,6 +6,7 @@
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
 #include "platform/applet/AppletHost.h"
+#include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
@@ -61,6 +62,7 @@ const ItemRow kItems[] = {
     {"mvMolCO2", false, "Tubematerial", Bus::Any, nullptr},
     // "ActiveForms" and "EngineeringContext" come from Module1::AddMessageBoxItems.
     {"InCompatibleDataset", false, nullptr, Bus::Any, nullptr},
+    {"XXXDeviceOwnNoticeXXX", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", true, "ptrbModulTypeShadow", Bus::Any, nullptr},
     {"pbMultivariableFunction", false, nullptr, Bus::Any, nullptr},
@@ -83,8 +85,8 @@ const ItemRow kItems[] = {
 
 // The device's identification, copied from the device's value (shadow key)
 // into the dataset (plain key) when the dataset fits. The ADC time constants
-// are not copied: a read at connect changes no value the project shows, and
-// a download sends the project's.
+// are the device's own as much as its revision: a project read from another
+// device, or edited in its file, never carries its values over this device's.
 struct CopyRow {
     const char* from;
     const char* to;
@@ -93,6 +95,8 @@ struct CopyRow {
 const CopyRow kIdentification[] = {
     {"pbSoftwareSpecHOLLENShadow", "pbSoftwareSpecHOLLEN", Bus::Any},
     {"SoftwareRevisionShadow", "SoftwareRevision", Bus::Any},
+    {"timeConstPADCShadow", "timeConstPADC", Bus::HartOnly},
+    {"timeConstTADCShadow", "timeConstTADC", Bus::HartOnly},
 };
 
 // The allowed entries of the primary element (26) and the medium type (7)
@@ -248,10 +252,11 @@ void clsDatasetValid::m_SeqGetDeviceInfo_StatusChanged(int32_t sequenceStatus)
         if (!m_getDeviceInfoActive)
             return;
         m_getDeviceInfoActive = false;
+        TellDeviceOwn(QStringList());
         if (!RevisionCheck())
             return;
         if (CompatibilityCheck() == kFits)
-            CopyIdentification();
+            TellDeviceOwn(CopyIdentification());
         break;
     default:
         break;
@@ -303,12 +308,71 @@ void clsDatasetValid::RejectDevice(const QString& why)
                                   kStyleExclamation, QString());
 }
 
-void clsDatasetValid::CopyIdentification()
+QStringList clsDatasetValid::CopyIdentification()
 {
     const bool hart = IsHart(*m_deviceInfo);
+    QStringList changed;
+    for (const CopyRow& row : kIdentification) {
+        if (row.bus != Bus::Any && !hart)
+            continue;
+        const auto& item = m_items.Item(QLatin1String(row.to));
+        const QString held = item->StringValue();
+        const QString device = Text(QLatin1String(row.from));
+        item->SetStringValue(device);
+        const QString now = item->StringValue();
+        if (now != held)
+            changed << DeviceOwnLine(item->Name(), now, held);
+    }
+    // Every other value of the device's own that the identification read
+    // (the sensor limits and minimum spans, the software specifics): the
+    // project shows it as the device holds it.
+    const auto description = m_manager->GetDescription();
+    const applet::DescSequence* sequence = description ? description->FindSequence(kGetDeviceInfo) : nullptr;
+    QStringList copied;
     for (const CopyRow& row : kIdentification)
-        if (row.bus == Bus::Any || hart)
-            m_items.Item(QLatin1String(row.to))->SetStringValue(Text(QLatin1String(row.from)));
+        copied << QLatin1String(row.to);
+    for (const QString& record : sequence ? sequence->records : QStringList()) {
+        const applet::DescRecord* layout = description->FindRecord(record);
+        for (const applet::FieldLayout& field : layout ? layout->response : QList<applet::FieldLayout>()) {
+            const applet::DescObject* object = field.item.isEmpty() ? nullptr : description->FindObject(field.item);
+            if (!object || object->owner != applet::ItemOwner::Device || !object->persistent
+                || copied.contains(object->name, Qt::CaseInsensitive))
+                continue;
+            copied << object->name;
+            const int32_t handle = m_manager->HandleOf(object->name);
+            const applet::AppletItem* item = handle > 0 ? m_manager->Item(handle) : nullptr;
+            if (!item || !item->IsShadowValid())
+                continue;
+            const QString held = ItemText(handle, false);
+            if (held == ItemText(handle, true))
+                continue;
+            QVariant result;
+            m_manager->AdjustItem(object->name, result);
+            if (const QString now = ItemText(handle, false); now != held)
+                changed << DeviceOwnLine(object->name, now, held);
+        }
+    }
+    return changed;
+}
+
+QString clsDatasetValid::DeviceOwnLine(const QString& item, const QString& device, const QString& stored)
+{
+    return QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(item, device, stored);
+}
+
+QString clsDatasetValid::ItemText(int32_t handle, bool shadow) const
+{
+    QString text;
+    int32_t failed = 0;
+    m_manager->GetValueAsText(handle, text, shadow, failed);
+    return failed == 0 ? text.trimmed() : QString();
+}
+
+void clsDatasetValid::TellDeviceOwn(const QStringList& changed)
+{
+    for (const QString& line : changed)
+        applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
+    m_items.Item(kDeviceOwnNotice)->SetStringValue(changed.join(QLatin1Char('\n')));
 }
 
 int clsDatasetValid::CompatibilityCheck()

@@ -14,6 +14,7 @@
 #include "pioextensions/clsSeqItemCollection.h"
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class IChangeUnitValue;
@@ -23,6 +24,10 @@ class clsDatasetValid : public QObject, public IStartAlwaysComp {
     Q_OBJECT
 public:
     static inline const QString kInCompatibleDataset = QStringLiteral("InCompatibleDataset");
+    // The values of the device's own that the end of "GetDeviceInfo" set in
+    // the project other than it held, one a line ("timeConstPADC is the
+    // device's own: 0.7, not 0.4 as stored"); empty when it set none.
+    static inline const QString kDeviceOwnNotice = QStringLiteral("XXXDeviceOwnNoticeXXX");
     static inline const QString kGetDeviceInfo = QStringLiteral("GetDeviceInfo");
     static constexpr int32_t kUnsupportedRevisionText = 2007;
 
@@ -75,7 +80,13 @@ private:
     // disconnected (verdict 5, message where one may be shown).
     bool RevisionCheck();
     void RejectDevice(const QString& why);
-    void CopyIdentification();
+    // Copies the device's identification into the dataset; the lines name
+    // each value that changed in the project.
+    QStringList CopyIdentification();
+    static QString DeviceOwnLine(const QString& item, const QString& device, const QString& stored);
+    QString ItemText(int32_t handle, bool shadow) const;
+    // Publishes those lines (kDeviceOwnNotice) and traces them.
+    void TellDeviceOwn(const QStringList& changed);
     bool ModuleTypeDiffers();
     bool MvFunctionDiffers();
     bool RangeOutsideLimits();

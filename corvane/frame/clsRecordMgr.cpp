@@ -253,6 +253,8 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
 {
     if (!m_registered)
         return;
+    if (status == applet::RecordState::WriteActive)
+        emit WriteStarting(name);
     std::shared_ptr<clsRecordItem> record;
     QByteArray response;
     Step("record", [&] { record = m_records.Item(name); });

@@ -77,6 +77,10 @@ public:
     // Whether the device is connected now.
     bool Connected();
 
+signals:
+    // A write record is about to build its request from the dataset.
+    void WriteStarting(const QString& record);
+
 public slots:
     // The hook of every record ("RecordItem_StatusChanged", found without
     // regard to case). Each step goes on past its own errors, which are traced.

@@ -1,5 +1,6 @@
 #include "corvane/frame/clsUpDownloadMgr.h"
 #include <QPointer>
+#include <QSet>
 #include "corvane/frame/clsDatasetValid.h"
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
@@ -91,6 +92,41 @@ constexpr int16_t kIndexLimit = 32767;
 constexpr int32_t kTextChangedInProject = 1235;
 // "\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended"
 constexpr int32_t kTextSetAtUploadEnd = 1236;
+
+// "\"%1\" is not sent to this device (%2 in the project): %3"
+constexpr int32_t kTextNotSent = 1250;
+
+// Why a download does not carry an item of the project's: the first row
+// whose sequence carries it gives the reason. A block of the flow function
+// names the function while it is off. An item that only another revision's
+// records carry is that revision's copy of a value this one carries in
+// another item (a unit's twin, a range's copy): it is not named (reason 0).
+// An item of the project's that no download of this bus carries at all the
+// device does not take from a download.
+struct UnsentReason {
+    const char* sequence;
+    bool flowBlock;
+    int32_t text;
+};
+constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
+constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
+constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
+constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
+constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy, or no value of the project's: not named
+const UnsentReason kUnsentReasons[] = {
+    {"downloadTtrb", true, kReasonFlowOff},
+    {"downloadMv", true, kReasonFlowOff},
+    {"downloadMV_Revision20", true, kReasonOtherRevision},
+    {"downloadMV_Revision21", true, kReasonOtherRevision},
+    {"downloadPid", false, kReasonNoPid},
+    {"SetUserCurve", false, kReasonCurveNotChosen},
+    {"downloadAi_Revision21", false, kReasonOtherRevision},
+};
+
+// "\"%1\" is the device's own: the device keeps %2, not %3 as stored"
+constexpr int32_t kTextDevicesOwnKept = 1256;
+// "\"%1\" is missing from the project: the device keeps its value %2"
+constexpr int32_t kTextMissingKept = 1257;
 
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
@@ -376,8 +412,8 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
 void clsUpDownloadMgr::DownloadStep()
 {
     QString next = GetNextDownloadSequenceName();
-    // A clean user curve is not written; the entries after it still run.
-    while (next.compare(kSetUserCurve, Qt::CaseInsensitive) == 0 && Read(QStringLiteral("userCurveDirty")).toDouble() == 0)
+    // A curve the device holds is not written again; the entries after it still run.
+    while (next.compare(kSetUserCurve, Qt::CaseInsensitive) == 0 && !CurveToWrite())
         next = GetNextDownloadSequenceName();
     if (next.isEmpty())
         return;
@@ -446,6 +482,28 @@ bool clsUpDownloadMgr::LinearisedByCurve()
     const double type = Read(QStringLiteral("ptrbLinType")).toDouble();
     return type == m_deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::USER_CURVE)
            || type == m_deviceInfo->GetPtrbLinTypeCode(enmPtrbLinType::PRIMARY_ELEMENT_LINEARIZATION);
+}
+
+bool clsUpDownloadMgr::CurveToWrite()
+{
+    if (Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
+        return true;
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescSequence* sequence = description ? description->FindSequence(kSetUserCurve) : nullptr;
+    if (!sequence)
+        return false;
+    // The device holds the curve only when every value the curve's records
+    // carry was read from it and is still the project's.
+    for (const QString& recordName : sequence->records) {
+        const applet::DescRecord* record = description->FindRecord(recordName);
+        for (const applet::FieldLayout& field : record ? record->request : QList<applet::FieldLayout>()) {
+            const applet::AppletItem* item = field.item.isEmpty() ? nullptr : manager->Item(manager->HandleOf(field.item));
+            if (item && (!item->IsShadowValid() || !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())))
+                return true;
+        }
+    }
+    return false;
 }
 
 // --- The single-sequence download ---------------------------------------------------------
@@ -530,6 +588,9 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
     m_failureReason.clear();
     m_sent.clear();
     m_uploadNotices.clear();
+    m_unsent.clear();
+    m_devicesValues.clear();
+    m_devicesValueLines.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -591,11 +652,20 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // the dataset's module, cell and function against the device's.
         if (failure.isEmpty())
             failure = DatasetRefusal();
+        // The device's own values and those the project lacks are the
+        // device's as they stand: taken before anything is checked or kept.
+        if (failure.isEmpty())
+            failure = KeepDevicesValues(*manager, name);
+        if (const auto records = RecordManager(); failure.isEmpty() && records)
+            connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
+                    Qt::UniqueConnection);
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             KeepSentValues(*manager, name);
+            KeepUnsentValues(*manager, name);
+        }
     } catch (const std::exception& error) {
         failure = corvane::Describe(error);
     }
@@ -629,6 +699,9 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
                 if (!item)
                     return QStringLiteral("nothing was written: record %1 carries %2, which is not known")
                         .arg(record->name, field.item);
+                // The device's value, read by the chain before this record, is sent for it.
+                if (m_devicesValues.contains(item->Handle()) && !item->IsShadowValid())
+                    continue;
                 QString why;
                 if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why)
                     || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
@@ -641,11 +714,99 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
     return QString();
 }
 
+QString clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    m_devicesValues.clear();
+    m_devicesValueLines.clear();
+    const auto description = manager.GetDescription();
+    if (!description)
+        return QString();
+    QSet<int32_t> read; // answered by a read record of the chain before a write carries it
+    QStringList unknown;
+    for (const QString& sequenceName : ChainFrom(first)) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
+                if (record->kind == applet::RecordKind::Read && !field.item.isEmpty())
+                    read.insert(manager.HandleOf(field.item));
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request) {
+                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
+                const applet::AppletItem* item = manager.Item(handle);
+                if (!item || m_devicesValues.contains(handle))
+                    continue;
+                const bool missing = manager.IsUnstored(handle);
+                if (!missing && !description->IsDevicesOwn(item->Name()))
+                    continue;
+                m_devicesValues.insert(handle, missing);
+                if (!item->IsShadowValid() && !read.contains(handle))
+                    unknown << item->Name();
+            }
+        }
+    }
+    if (!unknown.isEmpty())
+        return QStringLiteral("this device's value of %1 is not known, and the project holds none of its own: "
+                              "read the device first, or give the project a value")
+            .arg(unknown.join(QStringLiteral(", ")));
+    // What the device answered in this connection is taken now, so that the
+    // check and what is kept as sent see the values the records will carry.
+    const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    for (auto it = m_devicesValues.cbegin(); owner && it != m_devicesValues.cend(); ++it)
+        if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid())
+            TakeDevicesValue(*owner, it.key());
+    return QString();
+}
+
+void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle)
+{
+    const applet::AppletItem* item = manager.Item(handle);
+    const auto found = m_devicesValues.constFind(handle);
+    if (!item || found == m_devicesValues.cend() || !item->IsShadowValid())
+        return;
+    const bool missing = found.value();
+    const QString stored = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+    const QString device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
+    const bool differs = !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow());
+    if (differs && !manager.Write(handle, item->Shadow(), applet::WriteOrigin::Adjust))
+        applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value %3").arg(kSource, item->Name(), device));
+    // Named once: the first record that carries it.
+    m_devicesValues.remove(handle);
+    if (!missing && !differs)
+        return;
+    for (auto& [sentHandle, value] : m_sent)
+        if (sentHandle == handle)
+            value = item->Value();
+    const int32_t country = m_deviceInfo->CountryCode();
+    const int32_t text = missing ? kTextMissingKept : kTextDevicesOwnKept;
+    QString line;
+    try {
+        line = missing ? Module1::LoadLocalizedText(country, text).arg(item->Name(), device)
+                       : Module1::LoadLocalizedText(country, text).arg(item->Name(), device, stored);
+    } catch (const std::exception& error) {
+        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3").arg(kSource).arg(text).arg(corvane::Describe(error)));
+        line = QStringLiteral("\"%1\" is kept as the device holds it: %2").arg(item->Name(), device);
+    }
+    applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
+    m_devicesValueLines << line;
+}
+
+void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
+{
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescRecord* layout = description && !m_devicesValues.isEmpty() ? description->FindRecord(record) : nullptr;
+    for (const applet::FieldLayout& field : layout ? layout->request : QList<applet::FieldLayout>())
+        if (!field.item.isEmpty())
+            TakeDevicesValue(*manager, manager->HandleOf(field.item));
+}
+
 QStringList clsUpDownloadMgr::ChainFrom(const QString& first)
 {
     QStringList chain{first};
     for (const QString& next : DownloadList())
-        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || Read(QStringLiteral("userCurveDirty")).toDouble() != 0)
+        if (next.compare(kSetUserCurve, Qt::CaseInsensitive) != 0 || CurveToWrite())
             chain << next;
     return chain;
 }
@@ -658,11 +819,81 @@ void clsUpDownloadMgr::KeepSentValues(const applet::clsAppletItemManager& manage
     });
 }
 
+void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    m_unsent.clear();
+    const auto description = manager.GetDescription();
+    if (!description)
+        return;
+    // Which sequences carry each item in a write record.
+    auto carriers = [&](const QString& sequenceName) {
+        QSet<int32_t> handles;
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request)
+                if (!field.item.isEmpty())
+                    handles.insert(manager.HandleOf(field.item));
+        }
+        return handles;
+    };
+    QSet<int32_t> sent;
+    for (const QString& sequenceName : ChainFrom(first))
+        sent.unite(carriers(sequenceName));
+    const bool flowOn = m_deviceInfo->MvFunctionEnabled();
+    QList<QPair<QSet<int32_t>, int32_t>> reasons;
+    for (const UnsentReason& row : kUnsentReasons)
+        reasons.append({carriers(QLatin1String(row.sequence)),
+                        row.flowBlock && !flowOn ? kReasonFlowOff : row.text});
+    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        // The device's own is never the project's to give: what it keeps of it is told apart.
+        if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
+            continue;
+        const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
+                                      [&](const auto& reason) { return reason.first.contains(handle); });
+        const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
+        const int32_t reason = row != reasons.cend() ? row->second : projects ? kReasonNotTaken : kReasonOtherRevision;
+        if (reason == kReasonOtherRevision)
+            continue;
+        const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
+        if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
+            m_unsent.append({handle, reason});
+    }
+}
+
+QStringList clsUpDownloadMgr::UnsentNotices()
+{
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    QStringList lines;
+    if (!manager)
+        return lines;
+    const int32_t country = m_deviceInfo->CountryCode();
+    for (const auto& [handle, reason] : m_unsent) {
+        const applet::AppletItem* item = manager->Item(handle);
+        if (!item)
+            continue;
+        try {
+            lines << Module1::LoadLocalizedText(country, kTextNotSent)
+                         .arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()),
+                              Module1::LoadLocalizedText(country, reason));
+        } catch (const std::exception& error) {
+            applet::AppletTrace::Error(QStringLiteral("%1: text %2 or %3 not found: %4")
+                                           .arg(kSource).arg(kTextNotSent).arg(reason).arg(corvane::Describe(error)));
+            lines << QStringLiteral("\"%1\" is not sent to this device").arg(item->Name());
+        }
+    }
+    return lines;
+}
+
 QStringList clsUpDownloadMgr::Notices()
 {
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
     lines << m_uploadNotices;
+    lines << m_devicesValueLines << UnsentNotices();
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
@@ -784,6 +1015,8 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
         m_outcome.differences = Notices();
     m_sent.clear();
     Publish();
+    m_unsent.clear();
+    m_devicesValues.clear();
     m_failureReason = why;
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -810,6 +1043,8 @@ void clsUpDownloadMgr::EndTransfer()
     m_sent.clear();
     Publish();
     SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));
+    m_unsent.clear();
+    m_devicesValues.clear();
     SetTransferCompleted(kTransferDone);
 }
 

@@ -23,6 +23,7 @@
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
 #include "platform/comm/TransferOutcome.h"
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -95,6 +96,10 @@ private:
     // Advances index along list; "" past its end.
     static QString NextEntry(const QStringList& list, int16_t& index);
     bool LinearisedByCurve();
+    // Whether the download writes the user curve: it is selected and edited,
+    // or the device is not known to hold the project's curve (a project
+    // opened from a file, a curve read from another device).
+    bool CurveToWrite();
 
     // A transfer begins: its failure marks and outcome of earlier transfers are dropped.
     void BeginTransfer(bool download);
@@ -113,6 +118,17 @@ private:
     QStringList ChainFrom(const QString& first);
     // The values every write record of that chain sends, as they stand before its first write.
     void KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The items the chain beginning with first writes that are not the
+    // project's to give: the device's own, and those the stored project
+    // lacks. Each is sent as the device holds it (read in this connection,
+    // or by a read record of the chain before the write); "" or which one's
+    // value this device never answered.
+    QString KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The project takes the device's value of such an item before a record
+    // sends it; a value that differed, or a missing one, is named once.
+    void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);
+    // A write record is about to be sent: the device's values it carries.
+    void BeforeRecordWrite(const QString& record);
     // The lines the end of a download tells, in the user's language: the
     // records the device refused, the values it took otherwise than sent,
     // and every other item the project now holds otherwise than it was sent.
@@ -121,6 +137,13 @@ private:
     // chain brought that the project holds otherwise once the rules ran on
     // the device's answers, with what the device holds.
     QStringList UploadNotices();
+    // The items of the project's that hold a value of their own (other than
+    // the device last answered, or than the default where it never did) and
+    // that no record of the chain beginning with first carries, each with
+    // why this device does not get it.
+    void KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // One line per item kept by KeepUnsentValues, in the user's language.
+    QStringList UnsentNotices();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
@@ -181,6 +204,12 @@ private:
     QList<QPair<int32_t, QVariant>> m_sent;
     // What the end of the last upload told (UploadNotices).
     QStringList m_uploadNotices;
+    // What the running download sends as the device holds it, and whether the stored project lacked it.
+    QHash<int32_t, bool> m_devicesValues;
+    // One line for each of them named, in the user's language.
+    QStringList m_devicesValueLines;
+    // Item handle and the text id of the reason, of what the running download does not send.
+    QList<QPair<int32_t, int32_t>> m_unsent;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;

@@ -120,15 +120,21 @@ QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& sourc
             continue;
         const bool standardChanged = before && !Same(pair.kind, (*before)[index][0], standard.value);
         const bool blockChanged = before && !Same(pair.kind, (*before)[index][1], block.value);
-        const bool blockWins = blockChanged && !standardChanged;
+        // An item the stored project lacks takes its stored twin's value:
+        // the default it holds is no value of the project's.
+        const bool standardMissing = manager.IsUnstored(standard.handle) && !manager.IsUnstored(block.handle);
+        const bool blockMissing = manager.IsUnstored(block.handle) && !manager.IsUnstored(standard.handle);
+        const bool blockWins = standardMissing || (blockChanged && !standardChanged && !blockMissing);
         const char* from = blockWins ? pair.block : pair.standard;
         const char* to = blockWins ? pair.standard : pair.block;
         const QString value = AsTwin(manager, pair, QLatin1String(to), blockWins ? block.value : standard.value);
         applet::AppletTrace::Info(
             QStringLiteral("%1: \"%2\" takes \"%3\" of \"%4\" (it held \"%5\"): %6")
                 .arg(source, QLatin1String(to), value, QLatin1String(from), blockWins ? standard.value : block.value,
-                     blockWins ? QStringLiteral("only the block's item changed")
-                               : QStringLiteral("the two items disagreed, the standard item's value is taken")));
+                     standardMissing || blockMissing
+                         ? QStringLiteral("the stored project lacks \"%1\"").arg(QLatin1String(to))
+                     : blockWins ? QStringLiteral("only the block's item changed")
+                                 : QStringLiteral("the two items disagreed, the standard item's value is taken")));
         const Side& source = blockWins ? block : standard;
         int32_t failed = 0;
         manager.PutValueAsText(blockWins ? standard.handle : block.handle, value, failed);

@@ -13,9 +13,12 @@
 
 PRAGMA foreign_keys = ON;
 
+-- TypeCode: the HART device type code whose devices the datasets fit, where
+-- a database serves more than one (NULL: every device type of the database).
 CREATE TABLE DeviceType (
     Label     TEXT PRIMARY KEY NOT NULL,
-    SortOrder INTEGER NOT NULL
+    SortOrder INTEGER NOT NULL,
+    TypeCode  INTEGER
 );
 
 -- The description of a device type in a language (country code 1 English,
@@ -91,7 +94,8 @@ CREATE TABLE PRangePstatRangeData (
 );
 
 CREATE VIEW ViewDeviceTypes AS
-    SELECT t.CountryCode AS CountryCode, d.Label AS Label, t.Description AS Description, d.SortOrder AS SortOrder
+    SELECT t.CountryCode AS CountryCode, d.Label AS Label, t.Description AS Description, d.SortOrder AS SortOrder,
+           d.TypeCode AS TypeCode
     FROM DeviceType d JOIN DeviceTypeText t ON t.DeviceType = d.Label;
 
 CREATE VIEW ViewDeviceTypePRanges AS

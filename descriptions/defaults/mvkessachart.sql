@@ -2,10 +2,10 @@
 -- Modbus variant with the PID controller, device type 139.
 -- The cells and static-pressure ranges follow in KessacCells.sql.
 
-INSERT INTO DeviceType (Label, SortOrder) VALUES
-    ('KESSAC MV 138', 1),
-    ('KESSAC DP 138', 2),
-    ('KESSAC MV 139 Modbus PID', 3);
+INSERT INTO DeviceType (Label, SortOrder, TypeCode) VALUES
+    ('KESSAC MV 138', 1, 138),
+    ('KESSAC DP 138', 2, 138),
+    ('KESSAC MV 139 Modbus PID', 3, 139);
 
 INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
     ('KESSAC MV 138', 1, 'Multivariable flow transmitter with computed mass and volume flow'),

@@ -30,6 +30,7 @@
 #include "platform/applet/FdtFileParser.h"
 #include "platform/applet/TdxFileParser.h"
 #include "platform/applet/clsAppletItemManager.h"
+#include <QSet>
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/frame/fdt/FdtChannelCollection.h"
@@ -607,20 +608,8 @@ bool clsTkDispatcher::DtmLoad(const QString& tdxPath, const QString& fdtPath)
     m_applications = std::make_shared<clsApplicationManager>();
     std::shared_ptr<applet::clsAppletItemManager> itemManager;
     host->GetItemManager(itemManager);
-    // A value for an item the description does not know would be kept and
-    // given on unseen, never reaching the device: the dataset is refused.
-    if (itemManager && m_data) {
-        for (const QString& name : m_data->StoredItemNames()) {
-            if (itemManager->HandleOf(name) > 0)
-                continue;
-            DestroyAppletHost();
-            const QString refusal = QStringLiteral("the item '%1' is not one of the device description's")
-                                        .arg(applet::ValueAdmission::Shortened(name));
-            Debugging::TraceError(QStringLiteral("The stored dataset is not loaded: ") + refusal);
-            SendErrorMessage(LoadResource::GetResourceString(kTextDatasetRefused) + refusal);
-            return false;
-        }
-    }
+    if (itemManager && m_data && !AdmitStoredItems(*itemManager))
+        return false;
     std::shared_ptr<applet::TdxFileParser> tdxParser;
     if (itemManager)
         itemManager->GetDataDictionary(tdxParser);
@@ -635,6 +624,37 @@ bool clsTkDispatcher::DtmLoad(const QString& tdxPath, const QString& fdtPath)
         m_dialogs->UnregisterView();
     m_dialogs = std::make_shared<clsDialogManager>();
     m_dialogs->RegisterView(m_container ? m_container->GetXmlSchemaPath() : QString());
+    return true;
+}
+
+bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager)
+{
+    // An item stored twice holds two values, of which the device would get
+    // one unseen: the dataset is refused.
+    QSet<QString> seen;
+    QStringList unknown;
+    for (const QString& name : m_data->StoredItemNames()) {
+        if (!seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            if (itemManager.HandleOf(name) <= 0)
+                unknown << name;
+            continue;
+        }
+        DestroyAppletHost();
+        const QString refusal = QStringLiteral("the item '%1' is stored twice").arg(applet::ValueAdmission::Shortened(name));
+        Debugging::TraceError(QStringLiteral("The stored dataset is not loaded: ") + refusal);
+        SendErrorMessage(LoadResource::GetResourceString(kTextDatasetRefused) + refusal);
+        return false;
+    }
+    // A value for an item the description does not know (written with
+    // another version of it) reaches no device: the project opens without
+    // it, and it is dropped from the dataset so that nothing shows, exports
+    // or downloads it.
+    for (const QString& name : unknown) {
+        Debugging::TraceInfo(QStringLiteral("%1 is no item of this device's description: ignored")
+                                 .arg(applet::ValueAdmission::Shortened(name)));
+        m_data->XML_FdtVariable_Delete(name);
+    }
     return true;
 }
 

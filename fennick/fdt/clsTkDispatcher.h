@@ -39,7 +39,7 @@ class clsSequenceManager;
 class clsSequenceWatch;
 class frmAsyncFunction;
 class frmChannelDataWarn;
-namespace applet { class CServerRequestClass; }
+namespace applet { class CServerRequestClass; class clsAppletItemManager; }
 
 class clsTkDispatcher : public automation::ComObject,
                         public fdt::IDtm,
@@ -231,6 +231,10 @@ private:
     bool LoadCommunicationServer();
     // Ends the applet host, if any (a failure is traced), and clears the reference.
     void DestroyAppletHost();
+    // Refuses a stored dataset that holds an item twice (host destroyed, the
+    // frame told); drops, named in the trace, the values of items the
+    // description does not know.
+    bool AdmitStoredItems(applet::clsAppletItemManager& itemManager);
     bool CheckSystemTag(const QString& methodName, const QString& systemTag);
     // The container; raises automation::ComError (91) when there is none.
     std::shared_ptr<fdt::IFdtContainer> RequireContainer() const;

@@ -65,7 +65,8 @@ struct StoredQuery {
 using Q = frmSelectDefaultDataset::Query;
 const StoredQuery kQueries[] = {
     {Q::DeviceTypes, "ViewDeviceTypes",
-     "SELECT Label, Description FROM ViewDeviceTypes WHERE CountryCode = ? ORDER BY SortOrder"},
+     "SELECT Label, Description FROM ViewDeviceTypes WHERE CountryCode = ? AND (TypeCode IS NULL OR TypeCode = ?) "
+     "ORDER BY SortOrder"},
     {Q::DeviceTypePRanges, "ViewDeviceTypePRanges",
      "SELECT Label FROM ViewDeviceTypePRanges WHERE DeviceType = ? ORDER BY SortOrder"},
     {Q::DeviceTypePstatRangesSorted, "ViewDeviceTypePstatRangesSorted",
@@ -421,6 +422,7 @@ void frmSelectDefaultDataset::OpenDatabase()
         if (match.hasMatch())
             typeCode = match.captured(1).toLongLong(nullptr, 16);
     }
+    m_typeCode = typeCode;
     const QString deviceType = QString::number(typeCode);
     const QString file = DatabaseFile(commType, deviceType);
     const QString path = m_appTDXPath->StringValue() + file;
@@ -517,9 +519,12 @@ void frmSelectDefaultDataset::FillDeviceTypes()
 {
     const QStringList columns{QStringLiteral("Label"), QStringLiteral("Description")};
     const QString countryCode = QString::number(static_cast<qlonglong>(m_appCountryCode->UIntValue()));
-    auto rows = ReadRows(Query::DeviceTypes, {countryCode}, columns);
+    // Only the datasets of this device type are offered: a database serves
+    // the device types of a series, whose datasets do not fit each other.
+    const QString typeCode = QString::number(m_typeCode);
+    auto rows = ReadRows(Query::DeviceTypes, {countryCode, typeCode}, columns);
     if (rows.empty()) // no rows in the user's language: the English ones
-        rows = ReadRows(Query::DeviceTypes, {QStringLiteral("1")}, columns);
+        rows = ReadRows(Query::DeviceTypes, {QStringLiteral("1"), typeCode}, columns);
     m_deviceTypes.clear();
     QStringList labels;
     for (const QStringList& row : rows) {

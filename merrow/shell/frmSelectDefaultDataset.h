@@ -137,6 +137,8 @@ private:
     QPushButton* m_cmdCancel = nullptr;
 
     const QString m_connectionName;
+    // The HART device type code whose datasets are offered (read as the database opens).
+    qlonglong m_typeCode = 0;
     QSqlDatabase m_database;
     // The device-type rows, read once; the description of the selected
     // device type is taken from them by position.

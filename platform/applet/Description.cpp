@@ -56,6 +56,12 @@ const DescObject* Description::FindObject(const QString& name) const
     return Lookup(objects, m_objects, name);
 }
 
+ItemOwner Description::OwnerOf(const QString& name) const
+{
+    const DescObject* object = FindObject(name);
+    return object ? object->owner : ItemOwner::Unknown;
+}
+
 const DescEnumeration* Description::FindEnumeration(const QString& name) const
 {
     return Lookup(enumerations, m_enumerations, name);

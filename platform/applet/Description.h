@@ -20,6 +20,15 @@ namespace applet {
 // item of the applet (one value).
 enum class ObjectScope { Device, Applet };
 
+// Whose value an item holds. The device's own (identification, revisions,
+// software specifics, converter time constants, sensor limits and minimum
+// spans, calibration and trim values, counters, highest and lowest values,
+// measured values, status) is read from the device and shown as read; a
+// project never writes it over another device's. The project's is what a
+// download gives the device. The description says it for every item (one
+// table beside the description); Unknown: a description that does not.
+enum class ItemOwner { Unknown, Device, Project };
+
 struct DescObject {
     QString name;
     QString text;            // label
@@ -32,6 +41,7 @@ struct DescObject {
     std::optional<double> minimum;   // the range a device accepts, where one is given
     std::optional<double> maximum;
     bool dateText = false;           // a text that holds a date, "yyyy-MM-dd" (or nothing)
+    ItemOwner owner = ItemOwner::Unknown;
 
     // A float item holds single precision: a value typed as a bound arrives
     // a little off it, so both are compared at that precision.
@@ -127,6 +137,11 @@ public:
     // Each returns null when the name is unknown.
     const QString* HeaderValue(const QString& key) const;
     const DescObject* FindObject(const QString& name) const;
+    // The owner of the item of that name (without regard to case); Unknown
+    // for a name the description does not hold or an item without owner.
+    ItemOwner OwnerOf(const QString& name) const;
+    // True for an item that is the device's own.
+    bool IsDevicesOwn(const QString& name) const { return OwnerOf(name) == ItemOwner::Device; }
     const DescEnumeration* FindEnumeration(const QString& name) const;
     const DescRecord* FindRecord(const QString& name) const;
     const DescSequence* FindSequence(const QString& name) const;

@@ -150,6 +150,10 @@ bool Reader::ReadObjects(const xml::XmlNode& root, Description& d)
         ItemValue::TypeFromName(node.Attribute(QStringLiteral("type")), object.type);
         object.scope = node.Attribute(QStringLiteral("scope")) == QLatin1String("applet") ? ObjectScope::Applet
                                                                                            : ObjectScope::Device;
+        const QString owner = node.Attribute(QStringLiteral("owner"));
+        object.owner = owner == QLatin1String("device")    ? ItemOwner::Device
+                       : owner == QLatin1String("project") ? ItemOwner::Project
+                                                           : ItemOwner::Unknown;
         const QString persistent = node.Attribute(QStringLiteral("persistent"));
         object.persistent = persistent.isEmpty() ? object.scope == ObjectScope::Device
                                                  : (persistent == QLatin1String("true") || persistent == QLatin1String("1"));

@@ -15,6 +15,7 @@
 #include "platform/dialogs/DialogService.h"
 #include "platform/loop/EventLoop.h"
 #include <QFileInfo>
+#include <QSet>
 #include <QHash>
 #include <exception>
 
@@ -122,7 +123,7 @@ void clsAppletHost::fncInit(const QString& tdxPath, const QString&, const QStrin
     ApplyInitString(initString);
     WriteText(m_manager->HandleOf(QStringLiteral("&&private_PM&&TDXPath")),
               QFileInfo(tdxPath).absolutePath() + QLatin1Char('/'));
-    WriteNumber(m_dirtyHandle, 0);
+    WriteNumber(m_dirtyHandle, m_storedTextsDiffer ? 1 : 0);
     code = kResultOk;
     for (const QString& progId : m_description->startViews) {
         int32_t result = 0;
@@ -257,7 +258,8 @@ void clsAppletHost::fncSetDBInstance(const std::shared_ptr<IFbInstanceData>& sto
     code = kResultOk;
 }
 
-int32_t clsAppletHost::ReadStoredValues(QList<QPair<int32_t, QVariant>>& values, QString* refusal) const
+int32_t clsAppletHost::ReadStoredValues(QList<QPair<int32_t, QVariant>>& values, QString* refusal,
+                                        QStringList* texts) const
 {
     if (!m_store)
         return kResultNoStore;
@@ -291,8 +293,20 @@ int32_t clsAppletHost::ReadStoredValues(QList<QPair<int32_t, QVariant>>& values,
             return kResultValueRefused;
         }
         values.append({handle, stored});
+        if (texts)
+            texts->append(value.isValid() ? value.toString() : QString());
     }
     return kResultOk;
+}
+
+bool clsAppletHost::StoredTextsDiffer(const QList<QPair<int32_t, QVariant>>& values, const QStringList& texts) const
+{
+    for (qsizetype i = 0; i < values.size() && i < texts.size(); ++i) {
+        const AppletItem* item = m_manager->Item(values.at(i).first);
+        if (values.at(i).second.isValid() && texts.at(i) != ItemValue::ToText(item->Type(), item->Value(), item->Style()))
+            return true;
+    }
+    return false;
 }
 
 int32_t clsAppletHost::LoadValues(bool refresh)
@@ -300,16 +314,29 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     // Every value is read before the first one is taken, so that a store that
     // fails leaves the applet, its unsaved changes and their mark as they were.
     QList<QPair<int32_t, QVariant>> values; // stored form; none: back to the description default
+    QStringList texts;
     m_refusal.clear();
-    if (const int32_t read = ReadStoredValues(values, &m_refusal); read != kResultOk)
+    if (const int32_t read = ReadStoredValues(values, &m_refusal, &texts); read != kResultOk)
         return read;
+    QSet<int32_t> unstored;
     for (const auto& [handle, stored] : values) {
-        if (stored.isValid())
+        if (stored.isValid()) {
             m_manager->Load(handle, stored);
-        else
+        } else {
             m_manager->ResetToDefault(handle);
+            unstored.insert(handle);
+        }
     }
-    WriteNumber(m_dirtyHandle, 0);
+    // A value the project never had is none of the user's: a download leaves
+    // the device's, and a twin that was stored gives it its value.
+    // A store that holds nothing is a new project: its defaults are its own.
+    if (unstored.size() == values.size())
+        unstored.clear();
+    m_manager->SetUnstored(std::move(unstored));
+    // A value stored in another text than the one it is held as is a change
+    // of the stored project: what is shown and stored is the value held.
+    m_storedTextsDiffer = StoredTextsDiffer(values, texts);
+    WriteNumber(m_dirtyHandle, m_storedTextsDiffer ? 1 : 0);
     if (refresh) {
         // What the views' rules derive again from the values just loaded (the
         // device's tag from the project's) is part of the load, no change of
@@ -337,7 +364,8 @@ bool clsAppletHost::HoldsChanges()
     // The mark counts writes, not differences: a rule that wrote a value and
     // the connection that wrote it back leave the mark set on what is stored.
     QList<QPair<int32_t, QVariant>> values;
-    if (ReadStoredValues(values) != kResultOk)
+    QStringList texts;
+    if (ReadStoredValues(values, nullptr, &texts) != kResultOk || StoredTextsDiffer(values, texts))
         return true;
     for (const auto& [handle, stored] : values) {
         const AppletItem* item = m_manager->Item(handle);

@@ -84,8 +84,14 @@ private:
     int32_t LoadValues(bool refresh);
     // The stored value of every persistent item (invalid: none stored, the
     // description default); fails as a whole when the store fails or a
-    // value does not fit its item (refusal: which and why).
-    int32_t ReadStoredValues(QList<QPair<int32_t, QVariant>>& values, QString* refusal = nullptr) const;
+    // value does not fit its item (refusal: which and why). texts: the text
+    // each value is stored as (empty where none is stored).
+    int32_t ReadStoredValues(QList<QPair<int32_t, QVariant>>& values, QString* refusal = nullptr,
+                             QStringList* texts = nullptr) const;
+    // Whether a stored text is not the text of the value the item holds
+    // ("007" for 7, a tag in lower case): the project then holds another
+    // text than is stored, and shows, exports and stores the one it holds.
+    bool StoredTextsDiffer(const QList<QPair<int32_t, QVariant>>& values, const QStringList& texts) const;
     void PublishActiveForms();
     void Teardown(bool callDestroy);
     // The file dialog of LoadDataset and SaveDatasetAs, opened in the folder of the last dataset file.
@@ -101,6 +107,8 @@ private:
     std::shared_ptr<IFbInstanceData> m_store;
     QList<OpenForm> m_forms;
     int32_t m_dirtyHandle = 0;
+    // The last load found a value stored in another text than it is held as.
+    bool m_storedTextsDiffer = false;
     int32_t m_messageHandle = 0;
     int32_t m_activeFormsHandle = 0;
     int32_t m_fileNameHandle = 0;

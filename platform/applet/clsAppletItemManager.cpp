@@ -460,6 +460,8 @@ bool clsAppletItemManager::Write(int32_t handle, const QVariant& storedValue, Wr
     AppletItem* item = Item(handle);
     if (!item)
         return false;
+    if (origin == WriteOrigin::Adjust || (origin == WriteOrigin::Client && m_deliveryDepth == 0))
+        m_unstored.remove(handle);
     if (!item->SetValue(storedValue))
         return true;
     int32_t extra = 0;

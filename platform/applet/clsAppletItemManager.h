@@ -23,6 +23,7 @@
 #include "platform/comm/TransferOutcome.h"
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -124,6 +125,12 @@ public:
     // Sets a value without notifying (reload); the refresh follows separately.
     void Load(int32_t handle, const QVariant& storedValue);
     void ResetToDefault(int32_t handle);
+    // The persistent items the stored project held no value for as it was
+    // loaded (written without them): they hold the description default, a
+    // value no one gave. A value given since (a value operation outside a
+    // rule, the device's by an upload) takes the mark away.
+    void SetUnstored(QSet<int32_t> handles) { m_unstored = std::move(handles); }
+    bool IsUnstored(int32_t handle) const { return m_unstored.contains(handle); }
     // One refresh to every live registration, in registration order.
     void RefreshAll();
     bool HasRegistrations(int32_t handle) const;
@@ -198,6 +205,7 @@ private:
     std::vector<std::weak_ptr<Registration>> m_refreshQueue;
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
+    QSet<int32_t> m_unstored;
     ChangeObserver m_changeObserver;
     ViewObserver m_viewObserver;
     std::function<void()> m_intervalObserver;

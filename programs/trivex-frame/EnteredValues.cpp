@@ -1,4 +1,5 @@
 #include "programs/trivex-frame/EnteredValues.h"
+#include "corvane/rules/TwinItems.h"
 #include "platform/applet/ValueAdmission.h"
 #include <QLocale>
 #include <QMap>
@@ -68,6 +69,33 @@ QString Line(const Change& change)
 {
     return QStringLiteral("%1 is %2 in the project, not %3 as stored").arg(change.item, Quoted(change.held),
                                                                             Quoted(change.stored));
+}
+
+QStringList Unmatched(const QString& stored, const QString& held)
+{
+    const QMap<QString, QString> heldValues = Values(held);
+    const QMap<QString, QString> storedValues = Values(stored);
+    QStringList lines;
+    if (heldValues.isEmpty() || storedValues.isEmpty())
+        return lines;
+    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it)
+        if (!it.key().startsWith(QLatin1String("&&")) && !heldValues.contains(it.key()))
+            lines << QStringLiteral("%1 is no item of this device's description: ignored")
+                         .arg(applet::ValueAdmission::Shortened(it.key()));
+    for (auto it = heldValues.cbegin(); it != heldValues.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("&&")) || storedValues.contains(it.key()))
+            continue;
+        // A twin the file holds gives the item its value; else the device keeps its own.
+        const twins::TwinPair* pair = twins::FindPair(it.key());
+        const QString twin = !pair ? QString()
+                             : it.key().compare(QLatin1String(pair->standard), Qt::CaseInsensitive) == 0
+                                 ? QLatin1String(pair->block)
+                                 : QLatin1String(pair->standard);
+        lines << (storedValues.contains(twin)
+                      ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2").arg(it.key(), twin)
+                      : QStringLiteral("%1 is missing from the stored project").arg(it.key()));
+    }
+    return lines;
 }
 
 } // namespace entered

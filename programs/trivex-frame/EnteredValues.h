@@ -7,6 +7,7 @@
 // the file changes without a word before it is shown or downloaded.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace entered {
 
@@ -25,5 +26,13 @@ QList<Change> Changes(const QString& stored, const QString& held);
 // "ITEM is HELD in the project, not STORED as stored": texts longer than 40
 // characters quoted by their first 40.
 QString Line(const Change& change);
+
+// What the stored document and the DTM's do not share, one line for each
+// item: a stored item the DTM does not hold, as its description does not
+// know it ("ITEM is no item of this device's description: ignored"), and an
+// item the DTM holds that the stored document does not give ("ITEM is
+// missing from the stored project"). The DTM's own variables ("&&...") are
+// not named; nothing when either document does not parse.
+QStringList Unmatched(const QString& stored, const QString& held);
 
 } // namespace entered

@@ -12,6 +12,7 @@
 // on with, ends the program at once, also with 1); 2 the command line is
 // wrong; 3 the DTM did not finish within the time allowed.
 #include "DeadlineDialogService.h"
+#include "DeviceCheck.h"
 #include "EnteredValues.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
@@ -162,8 +163,9 @@ const char* const kUsage =
     "  new PROJECT                    create a DTM instance for a registered device type and store it\n"
     "  show PROJECT                   print the instance's dataset document\n"
     "  info PROJECT                   print the DTM information (the device types the DTM serves)\n"
-    "  connect PROJECT --device URL   connect to the device, print its tag, descriptor and (when not 0)\n"
-    "                                 its status, disconnect; a device of another type is refused\n"
+    "  connect PROJECT --device URL   connect to the device, print its tag, descriptor, whether the\n"
+    "                                 dataset fits it and (when not 0) its status, disconnect; a device\n"
+    "                                 of another type is refused\n"
     "  upload PROJECT --device URL    read the dataset from the device into the instance\n"
     "  download PROJECT --device URL  write the instance's dataset to the device\n"
     "  functions PROJECT              print the functions document of the DTM; the functions it offers\n"
@@ -447,6 +449,8 @@ public:
         if (!m_frame.Project().LoadInstance(m_options.tag, bag) || !m_frame.GetParameters(m_options.tag, held))
             return;
         const QString stored = bag.Read(QStringLiteral("DTM_PARAMETERS")).toString();
+        for (const QString& line : entered::Unmatched(stored, held))
+            err() << m_options.command << ": " << line << Qt::endl;
         for (const entered::Change& change : entered::Changes(stored, held))
             err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
     }
@@ -836,14 +840,35 @@ int RunConnect(const Options& options)
     FrameSession session(options);
     if (!session.OpenLinked())
         return Fail(session.Why());
-    if (const int code = GoOnline(session, options); code != kExitOk)
+    // The device application identifies the device at every connect and
+    // checks the project's dataset against it: watched from before the connect.
+    const auto check = std::make_shared<DeviceCheck>();
+    check->Attach();
+    if (const int code = GoOnline(session, options); code != kExitOk) {
+        check->Detach();
         return code;
+    }
 
     const auto dtm = session.Dtm();
     const auto gateway = dtm->Gateway();
     err() << "connected to " << options.device << Qt::endl;
+    const bool identified = check->Attached()
+                            && session.WaitFor([&] { return check->Ended(); }, options.timeoutMs, {}, FrameSession::Wait::Function);
+    const QString refusal = identified ? check->Refusal() : QString();
+    const QStringList deviceOwn = identified ? check->DeviceOwnValues() : QStringList();
+    check->Detach();
+    if (!identified) {
+        session.GoOffline();
+        return Fail(StopSignal() != 0 ? QStringLiteral("the connect was stopped before the device was identified")
+                                      : QStringLiteral("the device was not identified within %1 s").arg(options.timeoutMs / 1000),
+                    StopSignal() != 0 ? kExitFailed : kExitTimedOut);
+    }
+    for (const QString& line : deviceOwn)
+        err() << "connect: " << line << Qt::endl;
     out() << "tag:        " << (gateway ? gateway->ConnectedTag() : QString()) << Qt::endl;
     out() << "descriptor: " << (gateway ? gateway->ConnectedDescriptor() : QString()) << Qt::endl;
+    out() << "dataset:    " << (refusal.isEmpty() ? QStringLiteral("fits the device") : QStringLiteral("does not fit the device: ") + refusal)
+          << Qt::endl;
     comm::HartConnectReport report;
     if (session.Frame().LastConnect(options.tag, report) && report.deviceStatus != 0) {
         out() << "status:     " << comm::deviceStatusNames(report.deviceStatus).join(QStringLiteral(", "))
@@ -936,6 +961,10 @@ int RunTransfer(const Options& options, bool upload)
     progress->Attach();
     comm::TransferOutcome outcome;
     auto finished = [&] { return EndedTransfer(session, invokeId, outcome); };
+    // What meeting the device set in the project of the device's own, and
+    // what the download changes of the device's tag and descriptor.
+    const auto check = std::make_shared<DeviceCheck>();
+    check->Attach();
     const bool ended = session.WaitFor(
         finished, options.timeoutMs,
         [&](int seconds) {
@@ -946,6 +975,11 @@ int RunTransfer(const Options& options, bool upload)
         FrameSession::Wait::Function);
     progress->Finish();
     progress->Detach();
+    QStringList notices = upload ? QStringList() : check->DeviceOwnValues();
+    if (!upload && ended && outcome.Succeeded())
+        if (const auto gateway = session.Dtm() ? session.Dtm()->Gateway() : nullptr)
+            notices << check->TagChanges(gateway->ConnectedTag(), gateway->ConnectedDescriptor());
+    check->Detach();
     if (!ended) {
         // Cancelled and released: the DTM goes offline, which closes the
         // device's session.
@@ -991,6 +1025,8 @@ int RunTransfer(const Options& options, bool upload)
     // What the device took otherwise than it was sent, and the records it did not carry out.
     for (const QString& difference : outcome.differences)
         err() << what << ": " << difference << Qt::endl;
+    for (const QString& notice : notices)
+        err() << what << ": " << notice << Qt::endl;
     if (!success) {
         err() << what << " failed: " << reason << Qt::endl;
         if (!failed.isEmpty())

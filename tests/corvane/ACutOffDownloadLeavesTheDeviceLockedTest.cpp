@@ -109,8 +109,9 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     // Written again after the records of the dataset, not among them.
     EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();
 
-    // The device drops the connection after a few writes.
-    device.dropConnectionAfter(4);
+    // The device drops the connection after a few writes (the download
+    // first reads the message and the pressure block).
+    device.dropConnectionAfter(6);
     ASSERT_TRUE(Download(QStringLiteral("D3"), false));
     ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
     reason = Text(QStringLiteral("XXXTransferFailureXXX"));

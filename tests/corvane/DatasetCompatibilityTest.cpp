@@ -296,7 +296,7 @@ TEST_F(DatasetCompatibility, TheHighestSupportedRevisionStaysConnectedAndNoFormM
     EXPECT_TRUE(dialogs.Requests().empty());
 }
 
-TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheDatasetButNotItsAdcTimeConstants)
+TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationAndAdcTimeConstantsCopiedIntoTheDatasetEachNamed)
 {
     PIO_REQUIRE_APPLET(applet);
     ItemLog log(applet.manager);
@@ -317,9 +317,9 @@ TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheData
     Dataset("ptrbStaticPressureScaleInUnit", ShadowText(QStringLiteral("ptrbSensorLimitUnit")));
     StaticRange(ShadowText(QStringLiteral("ptrbStaticPressureLoLim")).toDouble(),
                 ShadowText(QStringLiteral("ptrbStaticPressureHiLim")).toDouble());
-    std::vector<std::pair<QString, QString>> adcTimeConstants;
-    for (const char* item : {"timeConstPADC", "timeConstTADC"})
-        adcTimeConstants.emplace_back(QLatin1String(item), applet.Text(QLatin1String(item)));
+    // The project's ADC time constants are another device's.
+    Dataset("timeConstPADC", QStringLiteral("0.25"));
+    Dataset("timeConstTADC", QStringLiteral("7.5"));
     clsSequenceItem identification;
     identification.Register(applet.manager, clsDatasetValid::kGetDeviceInfo);
     log.changes.clear();
@@ -329,9 +329,15 @@ TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationCopiedIntoTheData
     EXPECT_EQ(applet.Text(kVerdict), QStringLiteral("0"));
     for (const char* item : {"pbSoftwareSpecHOLLEN", "pbSoftwareRevisionHART"})
         EXPECT_EQ(applet.Text(QLatin1String(item)), ShadowText(QLatin1String(item))) << item;
-    // The ADC time constants are the project's to send: the read leaves them.
-    for (const auto& [item, before] : adcTimeConstants)
-        EXPECT_EQ(applet.Text(item), before) << item.toStdString();
+    // The ADC time constants are the device's own: the project takes them,
+    // and each value that changed is named.
+    const QString notice = applet.Text(clsDatasetValid::kDeviceOwnNotice);
+    for (const auto& [item, stored] : {std::pair{"timeConstPADC", "0.25"}, std::pair{"timeConstTADC", "7.5"}}) {
+        const QString device = ShadowText(QLatin1String(item));
+        EXPECT_EQ(applet.Text(QLatin1String(item)), device) << item;
+        EXPECT_TRUE(notice.contains(QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(QLatin1String(item), device, QLatin1String(stored))))
+            << notice.toStdString();
+    }
 }
 
 TEST_F(DatasetCompatibility, TheMultivariableMasksFollowTheSoftwareRevision)

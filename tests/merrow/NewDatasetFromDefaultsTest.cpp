@@ -32,10 +32,9 @@ struct Series {
 
 const Series kSeries[] = {
     {"4607215", 137, "mvtrivexhart.mdb", {"TRIVEX MV 137", "TRIVEX DP 137"}, {"TRIVEX MV 137"}},
-    {"4607215", 138, "mvkessachart.mdb", {"KESSAC MV 138", "KESSAC DP 138", "KESSAC MV 139 Modbus PID"},
-     {"KESSAC MV 138", "KESSAC MV 139 Modbus PID"}},
-    {"4607215", 139, "mvkessachart.mdb", {"KESSAC MV 138", "KESSAC DP 138", "KESSAC MV 139 Modbus PID"},
-     {"KESSAC MV 138", "KESSAC MV 139 Modbus PID"}},
+    // One database serves the series; each device type is offered only its own datasets.
+    {"4607215", 138, "mvkessachart.mdb", {"KESSAC MV 138", "KESSAC DP 138"}, {"KESSAC MV 138"}},
+    {"4607215", 139, "mvkessachart.mdb", {"KESSAC MV 139 Modbus PID"}, {"KESSAC MV 139 Modbus PID"}},
     {"4607221", 137, "mvtrivexprofi.mdb", {"TRIVEX MV 137 PA", "TRIVEX DP 137 PA"}, {"TRIVEX MV 137 PA"}},
     {"4607221", 138, "mvkessacprofi.mdb", {"KESSAC MV 138 PA"}, {"KESSAC MV 138 PA"}},
     {"4607246", 138, "mvkessacff.mdb", {"KESSAC MV 138 FF", "KESSAC DP 138 FF"}, {"KESSAC MV 138 FF"}},
@@ -267,7 +266,7 @@ TEST(NewDatasetFromDefaults, LabelsWithQuotesAreArgumentsNeverPartOfTheQuery)
     QTemporaryDir folder;
     const QString crafted = QStringLiteral("X' OR '1'='1");
     UseChangedCopy(applet, folder, QStringLiteral("mvtrivexhart.mdb"),
-                   {QStringLiteral("INSERT INTO DeviceType VALUES ('%1', 9)").arg(QString(crafted).replace("'", "''")),
+                   {QStringLiteral("INSERT INTO DeviceType (Label, SortOrder) VALUES ('%1', 9)").arg(QString(crafted).replace("'", "''")),
                     QStringLiteral("INSERT INTO DeviceTypeText VALUES ('%1', 1, 'crafted')")
                         .arg(QString(crafted).replace("'", "''")),
                     QStringLiteral("INSERT INTO PRange VALUES ('%1', '1 mbar', 1)").arg(QString(crafted).replace("'", "''")),
@@ -315,7 +314,7 @@ TEST(NewDatasetFromDefaults, OkWithoutSelectionWritesNothingAndSaysSo)
     // A device type built with no measuring cell yet: nothing to choose below it.
     QTemporaryDir folder;
     UseChangedCopy(applet, folder, QStringLiteral("mvtrivexhart.mdb"),
-                   {QStringLiteral("INSERT INTO DeviceType VALUES ('TRIVEX SPARE', 0)"),
+                   {QStringLiteral("INSERT INTO DeviceType (Label, SortOrder) VALUES ('TRIVEX SPARE', 0)"),
                     QStringLiteral("INSERT INTO DeviceTypeText VALUES ('TRIVEX SPARE', 1, 'no cells')")});
     applet.PutText(QStringLiteral("lowAlarmCurr"), QStringLiteral("3.7"));
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog& dialog) {

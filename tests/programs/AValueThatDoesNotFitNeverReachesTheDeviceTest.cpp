@@ -43,7 +43,7 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
     Write(Instance(), Edited(Bytes(Instance()), QStringLiteral("pbWriteLock"), QStringLiteral("1")));
     run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QByteArray held = Bytes(memory);
+    QByteArray held = Bytes(memory);
     ASSERT_FALSE(held.isEmpty());
     const QByteArray stored = Bytes(Instance());
 
@@ -92,7 +92,8 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
         EXPECT_EQ(Bytes(Instance()), edited) << what << ": the project was written";
     }
 
-    // A value for an item the description does not know is refused by the item's name.
+    // A value for an item the description does not know (a project of
+    // another version of the description) is named once and reaches nothing.
     QByteArray unknown = stored;
     const QByteArray variable = "&lt;fdt:DtmVariable name=\"pbMessage\"&gt;";
     ASSERT_TRUE(unknown.contains(variable));
@@ -100,10 +101,11 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
                               "string=\"X\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;" + variable);
     Write(Instance(), unknown);
     run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("The stored dataset was not loaded: the item 'pbMesage' is not one of the device "
-                                 "description's")) << run.err.toStdString();
-    EXPECT_EQ(Bytes(memory), held);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QStringLiteral("pbMesage is no item of this device's description: ignored")), 1)
+        << run.err.toStdString();
+    EXPECT_FALSE(Bytes(memory).contains("\"X\"")) << "the value of an item the description does not know reached the device";
+    held = Bytes(memory);
 
     // A range whose two ends are one value has no span: no device takes it,
     // and no rule gives it one without turning it round (a reversed output).

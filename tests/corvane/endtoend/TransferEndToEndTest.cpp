@@ -351,6 +351,7 @@ TEST_F(RoundTrip, EveryCalibrationUnitLeavesTheFlowBlocksStaticPressuresAsTheyWe
     const applet::DescEnumeration* units =
         description->FindEnumeration(description->FindObject(QStringLiteral("ptrbCalUnit"))->enumeration);
     ASSERT_TRUE(units);
+    const int deviceUnit = Text(QStringLiteral("ptrbCalUnit")).toInt();
     int trip = 0;
     for (const auto& unit : units->entries) {
         SCOPED_TRACE(unit.value);
@@ -361,7 +362,8 @@ TEST_F(RoundTrip, EveryCalibrationUnitLeavesTheFlowBlocksStaticPressuresAsTheyWe
         ASSERT_TRUE(Unlocked());
         ASSERT_TRUE(Upload(QStringLiteral("U%1").arg(trip)));
         ASSERT_TRUE(Unlocked());
-        EXPECT_EQ(Text(QStringLiteral("ptrbCalUnit")).toInt(), unit.value);
+        // The calibration unit goes with the device's calibration points: a download keeps the device's.
+        EXPECT_EQ(Text(QStringLiteral("ptrbCalUnit")).toInt(), deviceUnit);
         const QString held = Differences(before, flowBlock(Held()));
         EXPECT_TRUE(held.isEmpty()) << "device after the round trip:\n" << held.toStdString();
         const QString shown = Differences(beforeShown, flowBlock(Uploaded()));

@@ -1,6 +1,8 @@
-// Every configuration item a download writes and an upload reads, edited as a
-// user edits it, reaches the device and comes back into a new project, and
-// nothing else changes but what a rule changes with it. The items come from
+// Every configuration item of the project's that a download writes and an
+// upload reads, edited as a user edits it, reaches the device and comes back
+// into a new project, and nothing else changes but what a rule changes with
+// it; the device's own values (the description says whose each item is) are
+// not edited and stay as the device holds them. The items come from
 // the loaded description, not from a list of names: the upload chain's read
 // records and the download's write records give them, their types,
 // enumerations, ranges and sizes give the new value.
@@ -469,7 +471,8 @@ protected:
         QList<QSet<QString>> touched;
         for (const QString& name : items) {
             const applet::DescObject* object = description->FindObject(name);
-            if (!object || object->scope != applet::ObjectScope::Device
+            // A value of the device's own is read, never given: it is not edited.
+            if (!object || object->scope != applet::ObjectScope::Device || object->owner == applet::ItemOwner::Device
                 || std::any_of(std::begin(kDerived), std::end(kDerived),
                                [&](const auto& derived) { return name.compare(QLatin1String(derived.item), Qt::CaseInsensitive) == 0; })
                 || std::any_of(std::begin(kFollowsAtUpload), std::end(kFollowsAtUpload),
@@ -708,7 +711,8 @@ TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAsTheProjectSh
         const applet::DescObject* object = description->FindObject(name);
         // A unit edited in the file relabels the values given in it: units
         // are edited as a user edits them only.
-        if (!object || object->scope != applet::ObjectScope::Device || object->enumeration.contains(QLatin1String("Unit")))
+        if (!object || object->scope != applet::ObjectScope::Device || object->owner == applet::ItemOwner::Device
+            || object->enumeration.contains(QLatin1String("Unit")))
             continue;
         QString value = AnotherFileValue(*description, *object, before.value(name));
         // An item that follows another is given a value apart from its

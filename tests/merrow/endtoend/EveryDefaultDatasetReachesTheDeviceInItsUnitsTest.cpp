@@ -15,6 +15,8 @@
 #include "platform/applet/UnitTable.h"
 #include "tests/platform/applet/AppletTestSupport.h"
 #include <QMap>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 using namespace merrowtest;
@@ -79,8 +81,11 @@ QStringList Differing(CorvaneDeviceApplet& applet, const QMap<QString, QString>&
     static const QStringList kRevision = {QStringLiteral("pbSoftwareRevisionHART"),
                                           QStringLiteral("pbSoftwareSpecHOLLEN")};
     QStringList differing;
+    const auto description = applet.manager->GetDescription();
     for (auto it = dataset.begin(); it != dataset.end(); ++it) {
-        if (read && kRevision.contains(it.key()))
+        // Read back, the device's own values (its calibration points) are
+        // the device's: a dataset's never overwrites them.
+        if (read && (kRevision.contains(it.key()) || description->IsDevicesOwn(it.key())))
             continue;
         const QString held = applet.Text(it.key());
         if (!Holds(held, it.value()))
@@ -335,9 +340,22 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
         EXPECT_EQ(Differing(applet, dataset, true).join('\n').toStdString(), "") << "read back";
         ASSERT_TRUE(Connected(applet, *window, false));
     }
-    // Nothing else was shown than the flow calculation's warnings on the small cells.
+    // Nothing else was shown than the flow calculation's warnings on the
+    // small cells, and, where the flow function is off, the flow block's
+    // values of the dataset that the download names as not sent, and the
+    // dataset's calibration values the device keeps as its own.
     QStringList unexpected = applet.dialogs.Errors();
-    unexpected.removeIf([](const QString& error) { return error.contains(QLatin1String("Reynolds number")); });
+    unexpected.removeIf([](const QString& error) {
+        if (error.contains(QLatin1String("Reynolds number")))
+            return true;
+        static const QRegularExpression kNotSent(
+            QStringLiteral("^\"\\w+\" (is not sent to this device \\([^)]*\\): the flow function is off"
+                           "|is the device's own: the device keeps [^ ]+, not [^ ]+ as stored)(\"\\))?$"));
+        const QStringList lines = error.split(QLatin1Char('\n')).mid(1);
+        return !lines.isEmpty() && std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+            return kNotSent.match(line).hasMatch();
+        });
+    });
     EXPECT_EQ(unexpected.join('\n').toStdString(), "");
 }
 

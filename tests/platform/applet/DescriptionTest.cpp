@@ -128,6 +128,32 @@ TEST(DescriptionTest, TheTrivexDescriptionLoadsAndAnswersTheParserOperations)
     EXPECT_EQ(mask, "1, 1, 1, 1, 1, 1, 1, 1");
 }
 
+// Whose value each item holds is said once, beside the description: every
+// item of each device type's description has an owner, and the values the
+// device keeps as its own are never taken for the project's.
+TEST(DescriptionTest, EveryItemOfEachTrivexDescriptionHasAnOwner)
+{
+    for (const char* folder : {"_0_0089", "_0_008A", "_0_008B"}) {
+        QString error;
+        int32_t status = -1;
+        const auto parser = LoadTdx(kDescriptions + QStringLiteral("COM_HART/_0063/%1/Trivex.tdx").arg(QLatin1String(folder)),
+                                    kTdxKindDevice, error, status);
+        ASSERT_EQ(status, 0) << error.toStdString();
+        const auto description = parser->GetDescription();
+        ASSERT_GT(description->objects.size(), 400);
+        for (const DescObject& object : description->objects)
+            EXPECT_NE(object.owner, ItemOwner::Unknown) << folder << ": " << object.name.toStdString() << " has no owner";
+        for (const char* own : {"timeConstPADC", "TIMECONSTTADC", "pbSoftwareSpecHOLLEN", "pbSoftwareRevisionHART",
+                                "ptrbLowerSensorLimit", "ptrbMinSpan", "ptrbStaticPressureMinSpan", "ptrbCalPointHi",
+                                "ptrbMaxSensorValue", "ptrbUpperRangeValueFailure", "hartPv", "diagnosisExtension"})
+            EXPECT_TRUE(description->IsDevicesOwn(QLatin1String(own))) << folder << ": " << own;
+        for (const char* projects : {"_tagHart", "pbDescriptor", "pbMessage", "ptrbScaleIn0", "ptrbDamping", "mvRho",
+                                     "InCompatibleDataset"})
+            EXPECT_EQ(description->OwnerOf(QLatin1String(projects)), ItemOwner::Project) << folder << ": " << projects;
+        EXPECT_EQ(description->OwnerOf(QStringLiteral("pbMessageOld")), ItemOwner::Unknown);
+    }
+}
+
 TEST(DescriptionTest, ProtocolDescriptionsNameTheirServer)
 {
     for (const char* file : {"COM_HART/_0016/_0_0000/HARTFDT12.tdx", "COM_DPV1/_0016/_0_0000/PB_FDT12.tdx"}) {
