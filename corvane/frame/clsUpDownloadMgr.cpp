@@ -933,7 +933,8 @@ QStringList clsUpDownloadMgr::UploadNotices()
     }
     if (text.isEmpty())
         text = QStringLiteral("\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended");
-    ForEachCarriedItem(*manager, UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
+    // The chain's head (identity, physical block, analog inputs) is read too.
+    ForEachCarriedItem(*manager, QStringList{kUpload} + UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
         if (item.IsPersistent() && item.IsShadowValid()
             && !applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
             lines << text.arg(item.Name(), applet::ItemValue::ToText(item.Type(), item.Value()),

@@ -314,6 +314,8 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
     // Into the device's memory, then read into the project and stored.
     DrawIntoMemory(device.device(), memory, drawer, projects, 1.0 / 3);
     ASSERT_TRUE(Upload(QStringLiteral("U1"))) << Chain()->FailureReason().toStdString();
+    // What the rules set other than the device answered, named as the upload ended.
+    const QString uploadNotice = Text(QStringLiteral("XXXTransferNoticeXXX"));
     ASSERT_TRUE(Unlocked());
     ASSERT_TRUE(frame->SaveInstance(dtmtest::kTag)) << frame->LastError().toStdString();
     const QString path = frame->Project().InstanceFile(dtmtest::kTag);
@@ -321,7 +323,8 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
     const Values uploaded = Shown();
 
     // Opened again and written back unchanged: the device stays as it was,
-    // to the last bit, and nothing is named.
+    // to the last bit, but for what the upload's end named, and nothing is
+    // named now.
     {
         const Memory before = Snapshot(memory, memory.names());
         CloseProject();
@@ -334,7 +337,11 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
         ASSERT_TRUE(DownloadEnded(QStringLiteral("D0"), success));
         EXPECT_TRUE(success) << Chain()->FailureReason().toStdString();
         EXPECT_EQ(Text(QStringLiteral("XXXTransferNoticeXXX")), QString()) << "the unchanged project written back";
-        const QStringList changed = Changed(before, Snapshot(memory, memory.names()));
+        QStringList changed = Changed(before, Snapshot(memory, memory.names()));
+        changed.removeIf([&](const QString& line) {
+            const QString name = line.section(QLatin1Char(' '), 0, 0);
+            return uploadNotice.contains(QLatin1Char('"') + name + QLatin1Char('"'), Qt::CaseInsensitive);
+        });
         EXPECT_TRUE(changed.isEmpty()) << "the unchanged project written back changed the device: "
                                        << changed.join(QStringLiteral(", ")).toStdString();
         CloseProject();
