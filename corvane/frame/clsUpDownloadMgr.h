@@ -113,14 +113,16 @@ private:
     QStringList ChainFrom(const QString& first);
     // The values every write record of that chain sends, as they stand before its first write.
     void KeepSentValues(const applet::clsAppletItemManager& manager, const QString& first);
-    // The lines the end of a download tells, in the user's language: the
-    // records the device refused, the values it took otherwise than sent,
-    // and every other item the project now holds otherwise than it was sent.
-    QStringList Notices();
-    // The lines the end of an upload tells: every value a read record of the
+    // What the end of a transfer tells, into the outcome's differences as
+    // lines in the user's language and as data: the records the device
+    // refused, the values it took otherwise than sent, every other item the
+    // project now holds otherwise than it was sent, and what the upload's
+    // end told. A twin pair is told once.
+    void TellDifferences();
+    // What the end of an upload tells: every value a read record of the
     // chain brought that the project holds otherwise once the rules ran on
     // the device's answers, with what the device holds.
-    QStringList UploadNotices();
+    void TellUploadDifferences();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
@@ -179,8 +181,9 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
-    // What the end of the last upload told (UploadNotices).
+    // What the end of the last upload told (TellUploadDifferences), as lines and as data.
     QStringList m_uploadNotices;
+    QList<comm::TransferOutcome::Difference> m_uploadDifferences;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;
