@@ -1,6 +1,7 @@
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/AbortRequest.h"
 #include "corvane/rules/Module1.h"
+#include "corvane/rules/TwinItems.h"
 #include "mvtrivexhelper/clsDebugInfo.h"
 #include "mvtrivexhelper/clsDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
@@ -349,7 +350,7 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
         case HartEffect::Refused:
             // The record ends; a write among them fails the transfer it belongs to.
             if (IsWriteRecord(record))
-                Refuse(record, command, Text(code));
+                Refuse(record, command, Text(code), code);
             else
                 ForgetFailure(record.Name());
             Answer(record, applet::RecordAction::Accept);
@@ -423,11 +424,50 @@ bool clsRecordMgr::IsWriteRecord(const clsRecordItem& record) const
     return described && described->kind != applet::RecordKind::Read;
 }
 
-void clsRecordMgr::Refuse(const clsRecordItem& record, int command, const QString& reason)
+bool clsRecordMgr::TwinTold(const QList<Difference>& told, const QString& item, const QString& taken)
+{
+    const twins::TwinPair* pair = twins::FindPair(item);
+    if (!pair)
+        return false;
+    const QString twin = item.compare(QLatin1String(pair->standard), Qt::CaseInsensitive) == 0
+                             ? QLatin1String(pair->block)
+                             : QLatin1String(pair->standard);
+    return std::any_of(told.cbegin(), told.cend(), [&](const Difference& difference) {
+        return difference.taken == taken && difference.items.contains(twin, Qt::CaseInsensitive);
+    });
+}
+
+QStringList clsRecordMgr::CarriedItems(const QString& recordName) const
+{
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    const applet::DescRecord* described = description ? description->FindRecord(recordName) : nullptr;
+    QStringList items;
+    if (!described)
+        return items;
+    for (const applet::FieldLayout& field : described->request) {
+        const twins::TwinPair* pair = field.item.isEmpty() ? nullptr : twins::FindPair(field.item);
+        const bool twinListed = pair
+                                && (items.contains(QLatin1String(pair->standard), Qt::CaseInsensitive)
+                                    || items.contains(QLatin1String(pair->block), Qt::CaseInsensitive));
+        if (!field.item.isEmpty() && !twinListed && !items.contains(field.item, Qt::CaseInsensitive))
+            items << field.item;
+    }
+    return items;
+}
+
+void clsRecordMgr::Refuse(const clsRecordItem& record, int command, const QString& reason, int responseCode)
 {
     m_transferFailed = true;
     const QString line = Text(kTextRecordRefused).arg(record.Name()).arg(command).arg(reason);
     m_refusals << line;
+    Difference refused;
+    refused.kind = Difference::Kind::Refused;
+    refused.items = CarriedItems(record.Name());
+    refused.record = record.Name();
+    refused.command = command;
+    refused.responseCode = responseCode;
+    refused.reason = reason;
+    m_differences << refused;
     applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, line));
 }
 
@@ -461,12 +501,19 @@ bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& res
         const QString before = applet::ItemValue::ToText(item->Type(), item->Value());
         if (m_manager->Write(handle, value, applet::WriteOrigin::Adjust)) {
             taken << QStringLiteral("%1 %2 (was %3)").arg(name, now, before);
+            // Two items that carry one device value are one thing the user set: told once.
+            if (TwinTold(m_differences, name, now))
+                continue;
             m_notices << Text(kTextDeviceTook).arg(name, now, before, reason);
+            m_differences << Difference{Difference::Kind::Taken, {name}, before, now, record.Name(), ByteAt(response, 0), code, reason};
         }
     }
     // A warning on a write the device took as sent is told all the same.
-    if (taken.isEmpty())
+    if (taken.isEmpty()) {
         m_notices << Text(kTextTookWithWarning).arg(record.Name(), reason, held.join(QStringLiteral(", ")));
+        m_differences << Difference{Difference::Kind::TakenWithWarning, CarriedItems(record.Name()), QString(),
+                                    QString(), record.Name(), ByteAt(response, 0), code, reason};
+    }
     applet::AppletTrace::Info(QStringLiteral("%1: record %2: warning %3%4")
                                   .arg(kSource, record.Name())
                                   .arg(code)
@@ -578,7 +625,7 @@ void clsRecordMgr::ShowAndAnswer(clsRecordItem& record, const QString& text, int
     Step("message box", [&] { button = Module1::ShowMessageOnTop(prompt, style, QString()); });
     // A write error the user passes over is a write the device did not carry out.
     if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record))
-        Refuse(record, ByteAt(response, 0), text);
+        Refuse(record, ByteAt(response, 0), text, ByteAt(response, 1));
     AnswerByButton(record, button);
 }
 

@@ -15,6 +15,7 @@
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsRecItemCollection.h"
+#include "platform/comm/TransferOutcome.h"
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -55,11 +56,18 @@ public:
     // nearest it can hold) or with a warning (a span too small), one line
     // each in the user's language, in order, since the last clear.
     const QStringList& Notices() const { return m_notices; }
+    // The refusals and the notices as data, in the order they came; a pair
+    // of items that carries one device value is told once.
+    const QList<comm::TransferOutcome::Difference>& Differences() const { return m_differences; }
+    // Whether the twin of the item is among the told differences with the same value.
+    static bool TwinTold(const QList<comm::TransferOutcome::Difference>& told, const QString& item,
+                         const QString& taken);
     // Clears the notices and the refusals: a transfer begins.
     void ClearNotices()
     {
         m_notices.clear();
         m_refusals.clear();
+        m_differences.clear();
     }
     const clsRecItemCollection& Records() const { return m_records; }
     // The first record that failed since the last clear, with its command
@@ -101,7 +109,10 @@ private:
     // The question's text for codes 9 and 10 of a command.
     QString RangeReason(int command, int code);
     // A write the device did not carry out: the transfer fails, and why is told.
-    void Refuse(const clsRecordItem& record, int command, const QString& reason);
+    void Refuse(const clsRecordItem& record, int command, const QString& reason, int responseCode);
+    using Difference = comm::TransferOutcome::Difference;
+    // The items a record carries to the device, a twin pair once.
+    QStringList CarriedItems(const QString& recordName) const;
     void HartMessage(clsRecordItem& record, const QString& text, int responseCode, const QByteArray& response);
     // Shows text (detailed: with the record name and response byte 3 in
     // front) with style and answers the record by the button pressed.
@@ -129,6 +140,7 @@ private:
     QStringList m_written;
     QStringList m_notices;
     QStringList m_refusals;
+    QList<comm::TransferOutcome::Difference> m_differences;
     QString m_writing; // the write record under way
     Failure m_failure;
     QString m_repeatRecord;

@@ -317,7 +317,7 @@ QString clsUpDownloadMgr::GetNextUploadSequenceName()
             emit UploadCompleted();
             if (!self)
                 return QString();
-            m_uploadNotices = UploadNotices();
+            TellUploadDifferences();
         }
         EndTransfer();
     } else {
@@ -591,6 +591,7 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
     m_unsent.clear();
     m_devicesValues.clear();
     m_devicesValueLines.clear();
+    m_uploadDifferences.clear();
     SetTransferFailure(QString());
     SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
@@ -888,17 +889,26 @@ QStringList clsUpDownloadMgr::UnsentNotices()
     return lines;
 }
 
-QStringList clsUpDownloadMgr::Notices()
+void clsUpDownloadMgr::TellDifferences()
 {
+    using Difference = comm::TransferOutcome::Difference;
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
+    QList<Difference> data = records ? records->Differences() : QList<Difference>();
+    // The refused records first, as the lines have them.
+    std::stable_partition(data.begin(), data.end(),
+                          [](const Difference& difference) { return difference.kind == Difference::Kind::Refused; });
     lines << m_uploadNotices;
     lines << m_devicesValueLines << UnsentNotices();
+    data << m_uploadDifferences;
+    const auto told = [&] {
+        m_outcome.differences = lines;
+        m_outcome.deviceDifferences = data;
+    };
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager || !records)
-        return lines;
-    const QString told = records->Notices().join(QLatin1Char('\n'));
+        return told();
     QString changed;
     try {
         changed = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextChangedInProject);
@@ -909,21 +919,31 @@ QStringList clsUpDownloadMgr::Notices()
     }
     for (const auto& [handle, sent] : m_sent) {
         const applet::AppletItem* item = manager->Item(handle);
-        if (!item || applet::ItemValue::Equal(item->Type(), item->Value(), sent)
-            || told.contains(QStringLiteral("\"%1\"").arg(item->Name())))
+        if (!item || applet::ItemValue::Equal(item->Type(), item->Value(), sent))
             continue;
-        lines << changed.arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value()),
-                          applet::ItemValue::ToText(item->Type(), sent));
+        const QString name = item->Name();
+        const QString now = applet::ItemValue::ToText(item->Type(), item->Value());
+        const bool named = std::any_of(data.cbegin(), data.cend(), [&](const Difference& difference) {
+            return difference.kind != Difference::Kind::Refused && difference.items.contains(name, Qt::CaseInsensitive);
+        });
+        if (named || clsRecordMgr::TwinTold(data, name, now))
+            continue;
+        const QString before = applet::ItemValue::ToText(item->Type(), sent);
+        lines << changed.arg(name, now, before);
+        data << Difference{Difference::Kind::ChangedInProject, {name}, before, now, QString(),
+                           comm::TransferOutcome::kNoResponseCode, comm::TransferOutcome::kNoResponseCode, QString()};
     }
-    return lines;
+    told();
 }
 
-QStringList clsUpDownloadMgr::UploadNotices()
+void clsUpDownloadMgr::TellUploadDifferences()
 {
-    QStringList lines;
+    using Difference = comm::TransferOutcome::Difference;
+    m_uploadNotices.clear();
+    m_uploadDifferences.clear();
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager)
-        return lines;
+        return;
     QString text;
     try {
         text = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextSetAtUploadEnd);
@@ -935,12 +955,18 @@ QStringList clsUpDownloadMgr::UploadNotices()
         text = QStringLiteral("\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended");
     // The chain's head (identity, physical block, analog inputs) is read too.
     ForEachCarriedItem(*manager, QStringList{kUpload} + UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
-        if (item.IsPersistent() && item.IsShadowValid()
-            && !applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
-            lines << text.arg(item.Name(), applet::ItemValue::ToText(item.Type(), item.Value()),
-                              applet::ItemValue::ToText(item.Type(), item.Shadow()));
+        if (!item.IsPersistent() || !item.IsShadowValid()
+            || applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
+            return;
+        const QString now = applet::ItemValue::ToText(item.Type(), item.Value());
+        if (clsRecordMgr::TwinTold(m_uploadDifferences, item.Name(), now))
+            return;
+        const QString held = applet::ItemValue::ToText(item.Type(), item.Shadow());
+        m_uploadNotices << text.arg(item.Name(), now, held);
+        m_uploadDifferences << Difference{Difference::Kind::SetByRules, {item.Name()}, held, now, QString(),
+                                          comm::TransferOutcome::kNoResponseCode,
+                                          comm::TransferOutcome::kNoResponseCode, QString()};
     });
-    return lines;
 }
 
 QString clsUpDownloadMgr::DatasetRefusal() const
@@ -1013,7 +1039,7 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
     m_outcome.reason = why;
     // What the device refused, and what it took otherwise, is told after a failed download too.
     if (!m_sent.isEmpty())
-        m_outcome.differences = Notices();
+        TellDifferences();
     m_sent.clear();
     Publish();
     m_unsent.clear();
@@ -1040,7 +1066,7 @@ void clsUpDownloadMgr::EndTransfer()
     m_outcome.end = End::Success;
     m_outcome.lock = m_outcome.download ? Lock::WrittenAgain : Lock::Untouched;
     m_outcome.reason.clear();
-    m_outcome.differences = Notices();
+    TellDifferences();
     m_sent.clear();
     Publish();
     SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));

@@ -129,14 +129,6 @@ private:
     void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);
     // A write record is about to be sent: the device's values it carries.
     void BeforeRecordWrite(const QString& record);
-    // The lines the end of a download tells, in the user's language: the
-    // records the device refused, the values it took otherwise than sent,
-    // and every other item the project now holds otherwise than it was sent.
-    QStringList Notices();
-    // The lines the end of an upload tells: every value a read record of the
-    // chain brought that the project holds otherwise once the rules ran on
-    // the device's answers, with what the device holds.
-    QStringList UploadNotices();
     // The items of the project's that hold a value of their own (other than
     // the device last answered, or than the default where it never did) and
     // that no record of the chain beginning with first carries, each with
@@ -144,6 +136,16 @@ private:
     void KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first);
     // One line per item kept by KeepUnsentValues, in the user's language.
     QStringList UnsentNotices();
+    // What the end of a transfer tells, into the outcome's differences as
+    // lines in the user's language and as data: the records the device
+    // refused, the values it took otherwise than sent, every other item the
+    // project now holds otherwise than it was sent, and what the upload's
+    // end told. A twin pair is told once.
+    void TellDifferences();
+    // What the end of an upload tells: every value a read record of the
+    // chain brought that the project holds otherwise once the rules ran on
+    // the device's answers, with what the device holds.
+    void TellUploadDifferences();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
     QString DatasetRefusal() const;
@@ -202,7 +204,7 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
-    // What the end of the last upload told (UploadNotices).
+    // What the end of the last upload told (TellUploadDifferences), as lines and as data.
     QStringList m_uploadNotices;
     // What the running download sends as the device holds it, and whether the stored project lacked it.
     QHash<int32_t, bool> m_devicesValues;
@@ -210,6 +212,7 @@ private:
     QStringList m_devicesValueLines;
     // Item handle and the text id of the reason, of what the running download does not send.
     QList<QPair<int32_t, int32_t>> m_unsent;
+    QList<comm::TransferOutcome::Difference> m_uploadDifferences;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     QString m_restoreReason;

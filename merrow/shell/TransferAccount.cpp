@@ -24,9 +24,69 @@ constexpr LockRow kLockTexts[] = {
     {Lock::Untouched, 3908},     // "Nothing was written to the device."
 };
 
+using Difference = comm::TransferOutcome::Difference;
+
+// The line each kind of difference reads as: %1 the caption, %2 what the
+// project or device holds now, %3 what was sent, %4 the device's reason;
+// for a refusal %2 the command and %3 the reason.
+struct DifferenceRow {
+    Difference::Kind kind;
+    int16_t textId;
+};
+constexpr DifferenceRow kDifferenceTexts[] = {
+    {Difference::Kind::Taken, 3910},            // "The device took %1 as %2 (%3 was sent: %4)."
+    {Difference::Kind::TakenWithWarning, 3911}, // "The device took %1 with the warning: %4."
+    {Difference::Kind::Refused, 3912},          // "The device did not carry out the setting of %1 (command %2): %3."
+    {Difference::Kind::ChangedInProject, 3913}, // "%1 is %2 in the project after writing (%3 was sent)."
+    {Difference::Kind::SetByRules, 3914},       // "%1 is %2 in the project, the device holds %3: ..."
+};
+
+// A value as the user reads it: a number in the user's format, any other text as it is.
+QString Shown(const QString& value)
+{
+    bool number = false;
+    const double parsed = value.toDouble(&number);
+    return number ? global::FormatNumber(parsed) : value;
+}
+
+QString Captions(const Difference& difference, const transferaccount::LabelOf& labelOf)
+{
+    // A page's captions first: a record's values none of which a page
+    // captions are named as the description labels them, and failing that
+    // the record is.
+    QStringList captions;
+    for (const bool pageOnly : {true, false}) {
+        for (const QString& item : difference.items) {
+            const QString caption = labelOf(item, pageOnly);
+            if (!caption.isEmpty() && !captions.contains(caption))
+                captions << caption;
+        }
+        if (!captions.isEmpty())
+            return captions.join(QStringLiteral(", "));
+    }
+    return difference.record.isEmpty() ? QString() : labelOf(difference.record, false);
+}
+
 } // namespace
 
 namespace transferaccount {
+
+QStringList DifferenceLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
+{
+    QStringList lines;
+    for (const Difference& difference : outcome.deviceDifferences)
+        for (const DifferenceRow& row : kDifferenceTexts) {
+            if (row.kind != difference.kind)
+                continue;
+            const QString text = global::LoadLocalizedText(row.textId);
+            lines << (difference.kind == Difference::Kind::Refused
+                          ? global::FillPlaceholders(text, {Captions(difference, labelOf), difference.command,
+                                                            difference.reason})
+                          : global::FillPlaceholders(text, {Captions(difference, labelOf), Shown(difference.taken),
+                                                            Shown(difference.sent), difference.reason}));
+        }
+    return lines;
+}
 
 QString Lines(const comm::TransferOutcome& outcome, bool withCommand)
 {

@@ -171,6 +171,10 @@ private:
     // The end of a download with lines to tell (refused records, values the
     // device took otherwise): told in a message; false when there are none.
     bool TellDownloadEnd(bool succeeded);
+    // The caption the user knows a device item (or a record) by: the
+    // page's, else (unless pageOnly) the description's label; empty when
+    // neither names it.
+    QString ItemCaption(const QString& item, bool pageOnly) const;
     // How the last upload or download ended, as the device application told
     // it; false when it told nothing.
     bool LastTransferOutcome(comm::TransferOutcome& outcome) const;

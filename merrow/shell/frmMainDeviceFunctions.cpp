@@ -5,6 +5,7 @@
 #include "merrow/shell/PioPage.h"
 #include "merrow/shell/SequenceOutcome.h"
 #include "merrow/shell/TransferAccount.h"
+#include "merrow/shell/ItemLabels.h"
 #include "merrow/shell/frmHelp.h"
 #include "merrow/shell/frmMain.h"
 #include "merrow/shell/global.h"
@@ -17,6 +18,7 @@
 #include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/Description.h"
 #include "platform/applet/SubItemName.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
@@ -351,10 +353,29 @@ QString frmMain::WithTransferAccount(const QString& notDone, bool withCommand) c
     return account.isEmpty() ? notDone : notDone + QLatin1Char('\n') + account;
 }
 
+QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
+{
+    if (const int16_t textId = itemlabels::TextId(item))
+        return global::LoadLocalizedText(textId);
+    if (pageOnly)
+        return QString();
+    // An item no page captions is named as its description labels it.
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    if (const applet::DescObject* object = description ? description->FindObject(item) : nullptr)
+        return object->text;
+    const applet::DescRecord* record = description ? description->FindRecord(item) : nullptr;
+    return record ? record->text : QString();
+}
+
 bool frmMain::TellDownloadEnd(bool succeeded)
 {
     comm::TransferOutcome outcome;
-    const QStringList lines = LastTransferOutcome(outcome) ? outcome.differences : QStringList();
+    const QStringList lines =
+        LastTransferOutcome(outcome)
+            ? transferaccount::DifferenceLines(outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); })
+            : QStringList();
     if (succeeded && lines.isEmpty())
         return false;
     const QString list = lines.join(QLatin1Char('\n'));

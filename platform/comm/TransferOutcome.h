@@ -5,6 +5,7 @@
 // device window each render it in their own words. Nobody learns how a
 // transfer ended from a text.
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
 
@@ -27,6 +28,32 @@ struct TransferOutcome {
     };
     static constexpr int kNoResponseCode = -1;
 
+    // One thing the device (or the rules) left otherwise than the user set
+    // it, as data, so that each reader names it in its own words: the
+    // window by the label the page shows, the command line by item name.
+    struct Difference {
+        enum class Kind {
+            Taken,            // the device took the item as `taken`, `sent` was sent
+            TakenWithWarning, // the device carried out the record with a warning, as sent
+            Refused,          // the device did not carry out the record
+            ChangedInProject, // the project holds `taken` after the download, `sent` was sent
+            SetByRules,       // the rules set `taken` as the upload ended; the device holds `sent`
+        };
+        Kind kind = Kind::Taken;
+        // The item (Taken, ChangedInProject, SetByRules) or the items the
+        // record carries (TakenWithWarning, Refused); a pair of items that
+        // carries one device value is named by one of them.
+        QStringList items;
+        QString sent;
+        QString taken;
+        QString record;
+        int command = kNoResponseCode;
+        int responseCode = kNoResponseCode;
+        // The device's reason (response code or warning) in the user's language.
+        QString reason;
+        bool operator==(const Difference&) const = default;
+    };
+
     End end = End::Success;
     // A download writes to the device; an upload only reads it.
     bool download = false;
@@ -42,6 +69,8 @@ struct TransferOutcome {
     // The values the device took otherwise than they were sent, and the
     // records it did not carry out, one line each in the user's language.
     QStringList differences;
+    // The same differences as data, in the same order.
+    QList<Difference> deviceDifferences;
     // Why the transfer did not succeed, in words; empty after a success.
     QString reason;
 

@@ -911,19 +911,24 @@ QString FailureLine(const comm::TransferOutcome& outcome, const QString& connect
 // again before its chain ends, and the DTM then reports the transfer's end.
 // The frame waits for that end (a second signal is held meanwhile), bounded
 // by the time-out, and tells what reached the device: the lock written
-// again, or that the device may be left unlocked and what was written.
-void WaitForTheLock(FrameSession& session, const QString& invokeId, const Options& options)
+// again, or that the device may be left unlocked and what was written. The
+// device application learns only that the frame cancelled: a cancel for the
+// frame's time-out is told as timed out, not as stopped.
+void WaitForTheLock(FrameSession& session, const QString& invokeId, const Options& options, bool timedOut)
 {
     comm::TransferOutcome outcome;
     const bool ended = session.WaitFor([&] { return EndedTransfer(session, invokeId, outcome); }, options.timeoutMs);
+    const QString lead = timedOut ? QStringLiteral("download timed out: ") : QStringLiteral("download: ");
+    if (timedOut && outcome.end == comm::TransferOutcome::End::Stopped)
+        outcome.end = comm::TransferOutcome::End::TimedOut;
     if (!ended)
-        err() << "download: the device may be left unlocked: the write lock was not written again within "
+        err() << lead << "the device may be left unlocked: the write lock was not written again within "
               << options.timeoutMs / 1000 << " s" << Qt::endl;
     else if (outcome.Succeeded())
         err() << "download: the download had ended before the stop reached it: every record was written; "
               << comm::transferoutcome::DeviceText(outcome) << Qt::endl;
     else
-        err() << "download: " << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
+        err() << lead << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
 }
 
 int RunTransfer(const Options& options, bool upload)
@@ -992,11 +997,14 @@ int RunTransfer(const Options& options, bool upload)
                   << " s (the device application reports the end of a transfer chain); it is cancelled" << Qt::endl;
         }
         session.Frame().CancelAction(options.tag, invokeId);
+        const bool timedOut = code == kExitTimedOut;
         if (!upload)
-            WaitForTheLock(session, invokeId, options);
+            WaitForTheLock(session, invokeId, options, timedOut);
         heldSecond.Release();
         session.KeepProject();
         session.Release();
+        if (upload && timedOut)
+            err() << "upload timed out: the project keeps what it held" << Qt::endl;
         return code;
     }
     // A second signal still waits until the outcome is told (or settled).

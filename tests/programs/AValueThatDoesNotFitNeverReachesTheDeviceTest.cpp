@@ -204,6 +204,8 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
                                .arg(Stored(uploaded, QStringLiteral("ptrbDamping")));
     EXPECT_TRUE(download.contains(notice)) << download.toStdString();
     EXPECT_LT(download.indexOf(notice), download.indexOf(QLatin1String("download finished: success")));
+    // The item that carries the same damping by the block command is the same value: not told again.
+    EXPECT_FALSE(download.contains(QLatin1String("\"aiDPPvFtime\""))) << download.toStdString();
 
     // A range beyond the sensor limit in its unit (5 to 80 psi on a 250 mbar
     // cell) is held within the limits as the project opens, upright and the

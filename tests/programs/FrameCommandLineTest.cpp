@@ -703,6 +703,34 @@ TEST_F(FrameCommandLine, TheDeviceWindowClosesWithoutALeakReport)
     EXPECT_FALSE(run.err.contains("#TPT:")) << run.err.toStdString();
 }
 
+// A download the frame cancels because its time ran out, on a device whose
+// slow answers make the download far longer than the time-out: the last
+// line tells it timed out (not stopped) and what the device holds, and the
+// program ends with the time-out's code.
+TEST_F(FrameCommandLine, ADownloadCutByTheTimeOutEndsAsTimedOut)
+{
+    NewProject();
+    {
+        Simulator device({});
+        ASSERT_TRUE(device.Listening());
+        const ProgramRun upload = Frame({QStringLiteral("upload"), Project(), QStringLiteral("--device"), device.Address()});
+        ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+    }
+    Simulator slow({QStringLiteral("--delay"), QStringLiteral("500")});
+    ASSERT_TRUE(slow.Listening());
+    const ProgramRun run = Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"), slow.Address(),
+                                  QStringLiteral("--timeout"), QStringLiteral("6")});
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    QStringList told = run.err.split('\n', Qt::SkipEmptyParts);
+    told.removeIf([](const QString& line) { return line.startsWith(QLatin1Char(' ')); }); // trace lines
+    ASSERT_FALSE(told.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(told.last().startsWith(QLatin1String("download timed out: "))) << run.err.toStdString();
+    EXPECT_TRUE(told.last().contains(QLatin1String("the write lock was written again"))
+                || told.last().contains(QLatin1String("may be left unlocked")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("download finished")) << run.err.toStdString();
+}
+
 TEST_F(FrameCommandLine, TheTimeOutAnswersAQuestionTheWindowHasOpen)
 {
     // A new project does not hold the device's dataset: the window opens with

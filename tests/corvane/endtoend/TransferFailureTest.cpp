@@ -169,15 +169,15 @@ TEST_F(TransferFailure, AWriteTheDeviceRefusesOrTakesOtherwiseIsNamedAndTheProje
     EXPECT_EQ(held("mvInTDefault"), before);
 
     // Between the steps of the device's damping filter: it keeps the nearest
-    // one, the project takes it for both items that carry it, and nothing
-    // else is told.
+    // one, the project takes it for both items that carry it, and it is told
+    // once, nothing else.
     Put(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
     ASSERT_TRUE(Download(QStringLiteral("D4")));
     EXPECT_EQ(held("mvInTDefault").toDouble(), 33.5);
     EXPECT_EQ(Text(QStringLiteral("ptrbDamping")).toDouble(), 0.7);
     EXPECT_EQ(Text(QStringLiteral("XXXTransferNoticeXXX")).toStdString(),
-              "the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to nearest possible value)\n"
-              "the device took \"aiDPPvFtime\" as 0.7 (0.74 was sent: set to nearest possible value)");
+              "the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to nearest possible value)");
+    EXPECT_EQ(Text(QStringLiteral("aiDPPvFtime")).toDouble(), 0.7);
 }
 
 // A description whose extended software revision the device information

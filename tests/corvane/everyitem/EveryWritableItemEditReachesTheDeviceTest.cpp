@@ -6,6 +6,7 @@
 // the loaded description, not from a list of names: the upload chain's read
 // records and the download's write records give them, their types,
 // enumerations, ranges and sizes give the new value.
+#include "corvane/rules/TwinItems.h"
 #include "tests/corvane/TransferSupport.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
@@ -767,8 +768,13 @@ TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAsTheProjectSh
         return;
     const Values uploaded = Project(compared);
     for (const QString& name : compared) {
-        if (SameValue(uploaded.value(name), shown.value(name))
-            || notice.contains(QLatin1Char('"') + name + QLatin1Char('"'), Qt::CaseInsensitive))
+        // Two items that carry one device value are told once, by either.
+        const twins::TwinPair* pair = twins::FindPair(name);
+        const auto told = [&](const QString& item) {
+            return notice.contains(QLatin1Char('"') + item + QLatin1Char('"'), Qt::CaseInsensitive);
+        };
+        if (SameValue(uploaded.value(name), shown.value(name)) || told(name)
+            || (pair && (told(QLatin1String(pair->standard)) || told(QLatin1String(pair->block)))))
             continue;
         const std::string what = name.toStdString() + ": stored " + before.value(name).toStdString() + ", edited "
                                  + edits.value(name, QStringLiteral("(not)")).toStdString() + ", shown "

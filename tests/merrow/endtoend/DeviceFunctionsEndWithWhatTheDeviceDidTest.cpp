@@ -16,6 +16,17 @@ constexpr uint8_t kReadPidFfScale = 182;
 constexpr int kWritePidFfScale = 183;
 constexpr int kFactoryReset = 162;
 
+// Save to device from the menu, until it ended with a message.
+bool SavedToDevice(CorvaneDeviceApplet& applet, frmMain& window)
+{
+    const size_t messages = applet.dialogs.Requests().size();
+    applet.Trigger(window, "mnuDeviceSaveToDevice");
+    return piotest::RunUntil([&] {
+        return window.PendingFunction() == frmMain::Pending::None && window.isEnabled()
+            && applet.Text(QStringLiteral("currentSequence")).isEmpty() && applet.dialogs.Requests().size() > messages;
+    });
+}
+
 } // namespace
 
 TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ARefusedScaleReadTakenByTheRecordRulesWritesNothing)
@@ -81,26 +92,18 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     PIO_REQUIRE_APPLET(applet);
     frmMain* window = applet.StartConnectedWithTheDevicesDataset();
     ASSERT_NE(window, nullptr);
-    const auto saved = [&] {
-        const size_t messages = applet.dialogs.Requests().size();
-        applet.Trigger(*window, "mnuDeviceSaveToDevice");
-        return piotest::RunUntil([&] {
-            return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
-                && applet.Text(QStringLiteral("currentSequence")).isEmpty() && applet.dialogs.Requests().size() > messages;
-        });
-    };
+    const auto saved = [&] { return SavedToDevice(applet, *window); };
     const auto damping = [&] { return applet.device.transmitter().device().variables[sim::Variable::DifferentialPressure].damping; };
 
-    // The device's filter works in steps of 0.1 s: both items that carry the damping are named.
+    // The device's filter works in steps of 0.1 s: the damping, which two
+    // items carry, is named once, by the caption of its page.
     applet.PutText(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     EXPECT_EQ(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3826),
-                                       {QStringLiteral("the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to "
-                                                       "nearest possible value)\n"
-                                                       "the device took \"aiDPPvFtime\" as 0.7 (0.74 was sent: set to "
-                                                       "nearest possible value)")}));
+                                       {QStringLiteral("The device took Damping as 0.7 (0.74 was sent: set to "
+                                                       "nearest possible value).")}));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 0.7);
     EXPECT_FLOAT_EQ(damping(), 0.7f);
 
@@ -111,8 +114,8 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3827),
-                                       {QStringLiteral("The device did not carry out record Write_034 (command 34): "
-                                                       "Write protected")})
+                                       {QStringLiteral("The device did not carry out the setting of Damping (command 34): "
+                                                       "Write protected.")})
                   + '\n' + global::LoadLocalizedText(3906));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
@@ -127,7 +130,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               QStringList({global::LoadLocalizedText(3810),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
-                                                    {kWriteRange, sequenceoutcome::ResponseCodeReason(16, kWriteRange)}),
+                                                    {kWriteRange, sequenceoutcome::ResponseCodeReason(comm::ResponseCode::AccessRestricted, kWriteRange)}),
                            global::LoadLocalizedText(3909), global::LoadLocalizedText(3907)})
                   .join('\n')
                   .toStdString());
@@ -148,8 +151,41 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               QStringList({global::LoadLocalizedText(3809),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
-                                                    {kReadPressureBlock, sequenceoutcome::ResponseCodeReason(16, kReadPressureBlock)}),
+                                                    {kReadPressureBlock, sequenceoutcome::ResponseCodeReason(comm::ResponseCode::AccessRestricted, kReadPressureBlock)}),
                            global::LoadLocalizedText(3909)})
                   .join('\n')
                   .toStdString());
+}
+
+// A German user reads what the device left otherwise in German, each value by
+// the caption its page shows: the damping, which two items carry, once; a
+// range the device did not set by the captions of its ends and the command,
+// never by the record's internal name.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOtherwiseByItsCaptions)
+{
+    constexpr uint8_t kWriteRange = 35;
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    applet.PutText(QStringLiteral("&&private&&countrycode"), QStringLiteral("49"));
+    frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+    ASSERT_NE(window, nullptr);
+    const auto saved = [&] { return SavedToDevice(applet, *window); };
+
+    applet.PutText(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              QStringLiteral("Daten in das Gerät geschrieben. Das Gerät hat diese Werte anders übernommen, als sie "
+                             "gesendet wurden:\nDas Gerät hat Dämpfung als 0,7 übernommen (0,74 wurde gesendet: "
+                             "auf nächstmöglichen Wert gesetzt).")
+                  .toStdString());
+
+    applet.device.transmitter().injectResponseCode(7, 1, kWriteRange);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Ignore);
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    const QString refused = LastMessage(applet.dialogs);
+    EXPECT_TRUE(refused.contains(QStringLiteral("Das Gerät hat die Einstellung von Messende, Messanfang nicht "
+                                                "ausgeführt (Befehl 35): Schreibgeschützt.")))
+        << refused.toStdString();
+    for (const char* internal : {"Write_035", "Datensatz", "Kommando", "ptrb"})
+        EXPECT_FALSE(refused.contains(QLatin1String(internal))) << refused.toStdString();
 }

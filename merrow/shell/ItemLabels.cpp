@@ -1,0 +1,32 @@
+#include "merrow/shell/ItemLabels.h"
+
+namespace {
+
+// Item name, caption text id on the page that sets it.
+struct ItemLabel {
+    const char* item;
+    int16_t textId;
+};
+constexpr ItemLabel kItemLabels[] = {
+    {"ptrbScaleIn0", 2042},        {"ptrbScaleIn100", 2043},  {"ptrbDamping", 2112},
+    {"aiDPPvFtime", 2112},         {"aiDPLoLim", 2113},       {"aiDPHiLim", 2114},
+    {"aiDPLoLoLim", 2115},         {"aiDPHiHiLim", 2116},     {"aiDPAlarmHys", 2117},
+    {"pbDeviceInstalDate", 2023},  {"pbDate", 2023},          {"ptrbTemperatureValueUnit", 2021},
+    {"pbLocalOpEna", 2022},        {"pbMeterOption", 2024},   {"pbWriteLock", 2063},
+    {"alarmSelectCodeCurr", 2025}, {"lowAlarmCurr", 2026},    {"highAlarmCurr", 2027},
+    {"minOutputCurr", 2253},       {"maxOutputCurr", 2254},
+};
+
+} // namespace
+
+namespace itemlabels {
+
+int16_t TextId(const QString& item)
+{
+    for (const ItemLabel& row : kItemLabels)
+        if (item.compare(QLatin1String(row.item), Qt::CaseInsensitive) == 0)
+            return row.textId;
+    return 0;
+}
+
+} // namespace itemlabels
