@@ -116,6 +116,8 @@ const StagedItem kStagedItems[] = {
     {WriteStage::Units, "ptrbScaleOutUnit"},
     {WriteStage::Units, "ptrbTemperatureValueUnit"},
     {WriteStage::Units, "ptrbTemperatureValueUnit_21"},
+    {WriteStage::Units, "ttrbPrimaryValueUnit"},
+    {WriteStage::Units, "ttrbPrimaryValueUnit_21"},
     {WriteStage::Units, "mvInDPUnit"},
     {WriteStage::Units, "mvInPUnit"},
     {WriteStage::Units, "mvInTUnit"},
@@ -162,6 +164,8 @@ const UnitGroup kUnitGroups[] = {
     {"aiDPOutScaleUnit", {"aiDPOutScale0", "aiDPOutScale100"}},
     {"aiPOutScaleUnit", {"aiPOutScale0", "aiPOutScale100"}},
     {"aiTOutScaleUnit", {"aiTOutScale0", "aiTOutScale100"}},
+    // A dataset's flow temperature unit is the temperature block's in automatic mode (below).
+    {"ttrbPrimaryValueUnit", {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100"}},
     {"mvInDPUnit", {"mvInDpLoLim", "mvInDpHiLim", "mvDpr"}},
     {"mvInPUnit", {"mvInPLoLim", "mvInPHiLim", "mvInPDefault", "mvPrGUI", "mvPkb1GUI", "mvPkb3GUI", "mvPkb2GUI"}},
     {"mvInTUnit",
@@ -171,6 +175,23 @@ const UnitGroup kUnitGroups[] = {
     {"mvOutVolFlowUnit", {"mvOutVolFlowMaxValue"}},
     {"mvOutMassFlowUnit", {"mvOutMassFlowMaxValue"}},
     {"mvReserved6", {"mvReserved5"}},
+};
+
+// ---- The flow block's units that follow their blocks' ----
+// In automatic mode the flow block gives its pressures and its temperature in
+// the unit of the block it takes them from (the pressures only with the flow
+// function on): a dataset's unit for the copy is one for its source as well.
+constexpr const char* kFlowBlockMode = "mvModeBlkTarget";
+constexpr int kCoupledMode = 8;
+struct CoupledUnit {
+    const char* copy;
+    const char* source;
+    bool withFlowFunction;
+};
+const CoupledUnit kCoupledUnits[] = {
+    {"mvInDPUnit", "ptrbScaleInUnit", true},
+    {"mvInPUnit", "ptrbStaticPressureScaleInUnit", true},
+    {"mvInTUnit", "ttrbPrimaryValueUnit", false},
 };
 
 WriteStage StageOf(const QString& item)
@@ -643,6 +664,7 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
         if (std::none_of(dataset.begin(), dataset.end(), [&](const Row& kept) { return kept.name == row->name; }))
             dataset.push_back(*row);
     std::reverse(dataset.begin(), dataset.end());
+    CoupleCopiedUnits(dataset);
     std::stable_sort(dataset.begin(), dataset.end(),
                      [](const Row& a, const Row& b) { return StageOf(a.name) < StageOf(b.name); });
 
@@ -670,6 +692,44 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
         dialogs::DialogService::instance().Warning(
             Caption(), global::FillPlaceholders(GetTextFromResource(kValuesRefused), {refused.join(QLatin1Char('\n'))}));
     return std::nullopt;
+}
+
+void frmSelectDefaultDataset::CoupleCopiedUnits(std::vector<Row>& dataset) const
+{
+    // What the dataset gives an item, else what the project holds.
+    const auto valueOf = [&](const char* item) {
+        for (const Row& row : dataset)
+            if (row.name.compare(QLatin1String(item), Qt::CaseInsensitive) == 0)
+                return std::optional<QString>(row.value);
+        bool ok = false;
+        const QString held = ReadValue(QLatin1String(item), ok);
+        return ok ? std::optional<QString>(held) : std::nullopt;
+    };
+    const auto number = [&](const char* item) {
+        double value = 0;
+        const std::optional<QString> text = valueOf(item);
+        return text && NumberText::ToNumber(*text, value) ? value : 0.0;
+    };
+    if (number(kFlowBlockMode) != kCoupledMode)
+        return;
+    const bool flowFunction = number("pbMultivariableFunction") != 0;
+    std::vector<Row> added;
+    for (const CoupledUnit& coupled : kCoupledUnits) {
+        if (coupled.withFlowFunction && !flowFunction)
+            continue;
+        const auto copy = std::find_if(dataset.begin(), dataset.end(), [&](const Row& row) {
+            return row.name.compare(QLatin1String(coupled.copy), Qt::CaseInsensitive) == 0;
+        });
+        const bool sourceGiven = std::any_of(dataset.begin(), dataset.end(), [&](const Row& row) {
+            return row.name.compare(QLatin1String(coupled.source), Qt::CaseInsensitive) == 0;
+        });
+        if (copy == dataset.end() || sourceGiven || valueOf(coupled.source) == copy->value)
+            continue;
+        applet::AppletTrace::Info(QStringLiteral("%1: %2 follows %3 in automatic mode: it takes the dataset's unit %4 too")
+                                      .arg(kSource, QLatin1String(coupled.source), QLatin1String(coupled.copy), copy->value));
+        added.push_back({QLatin1String(coupled.source), copy->value, copy->query});
+    }
+    dataset.insert(dataset.end(), added.begin(), added.end());
 }
 
 void frmSelectDefaultDataset::ReadRecords(Query query, const QVariantList& arguments, std::vector<Row>& rows)

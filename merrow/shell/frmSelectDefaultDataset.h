@@ -111,6 +111,12 @@ private:
         QString item;
         QString text;
     };
+    // A unit the flow block copies from its block while it runs in automatic
+    // mode, given by the dataset without that block's unit: the block's unit
+    // item takes the dataset's unit too, so that the copy and its source
+    // name one unit and no number is read in the other. Before the rows
+    // are put in the order of their stages.
+    void CoupleCopiedUnits(std::vector<Row>& dataset) const;
     // The values given in a unit that the dataset does not set.
     std::vector<HeldValue> HeldInUnits(const std::vector<Row>& dataset) const;
     // Each held value whose unit the dataset changed and that no rule gave a

@@ -417,6 +417,9 @@ QString Of(const QMap<QString, QString>& items, const QString& name)
     return QString();
 }
 
+// The flow transmitter's dataset of the tests below.
+const Choice kFlowTransmitter{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+
 // A flow-block unit edited by hand in the stored project of a flow
 // transmitter: the rule that copies its block's unit sets it back when the
 // project is opened, and the flow block's values keep their numbers, which
@@ -429,7 +432,7 @@ TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitEditedInTheFileConvertsNoVal
     auto store = std::make_shared<applettest::StoreDouble>();
     frmMain* window = StartOn(applet, store, 137);
     ASSERT_NE(window, nullptr);
-    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    const Choice& choice = kFlowTransmitter;
     ASSERT_TRUE(MadeNew(applet, *window, choice));
     applet.Trigger(*window, "mnuFileSave");
     piotest::Settle();
@@ -512,7 +515,7 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
     auto store = std::make_shared<applettest::StoreDouble>();
     frmMain* window = StartOn(applet, store, 137);
     ASSERT_NE(window, nullptr);
-    const Choice flow{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    const Choice& flow = kFlowTransmitter;
     const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), flow);
     BuildDeviceFor(applet.device.transmitter(), dataset);
     constexpr uint8_t kPsi = 6, kKpa = 12, kFahrenheit = 33;
@@ -630,6 +633,71 @@ TEST(EveryDefaultDatasetStoredBefore, GivesTheDeviceTheCellsStaticRangeAndDampin
                 << message.toStdString();
         }
     }
+}
+
+// A flow transmitter in automatic mode whose temperatures are given in °F,
+// the temperature block's and the flow block's ranges -50 to 150 °F, read
+// into the project; File New with a flow dataset, whose flow temperatures are
+// in °C, and Save to device. The flow block takes its temperature unit from
+// the temperature block: both hold one unit, and the ranges and the
+// substitute value each keep the quantity they stood for, the ranges the
+// device's, the substitute value the dataset's 20 °C; no number is relabelled.
+TEST(EveryDefaultDatasetFromOtherUnits, GivesTheFlowTemperaturesInOneUnitEachConvertedOnce)
+{
+    const Choice& flow = kFlowTransmitter;
+    const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), flow);
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    auto store = std::make_shared<applettest::StoreDouble>();
+    frmMain* window = StartOn(applet, store, 137);
+    ASSERT_NE(window, nullptr);
+    BuildDeviceFor(applet.device.transmitter(), dataset);
+    constexpr int kCelsius = 32, kFahrenheit = 33;
+    sim::DeviceParameters& parameters = applet.device.transmitter().parameters();
+    applet.device.device().variables[sim::Variable::Temperature].units = kFahrenheit;
+    for (const auto& [item, value] :
+         {std::pair<const char*, double>{"ttrbPrimaryValueUnit", kFahrenheit}, {"ttrbPrimaryValueUnit_21", kFahrenheit},
+          {"ttrbPrimaryValueRange0", -50}, {"ttrbPrimaryValueRange100", 150}, {"mvInTUnit", kFahrenheit},
+          {"mvInTLoLim", -50}, {"mvInTHiLim", 150}, {"mvInTDefault", 68}})
+        ASSERT_EQ(parameters.set(QLatin1String(item), value), 0) << item;
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes); // the new project is read from the device
+    ASSERT_TRUE(Connected(applet, *window, true));
+    ASSERT_TRUE(Connected(applet, *window, false));
+    ASSERT_EQ(applet.Text(QStringLiteral("mvInTUnit")), QString::number(kFahrenheit));
+    ASSERT_TRUE(MadeNew(applet, *window, flow));
+
+    // The temperature in °C of an item given in the unit of unitItem, as the
+    // project holds it and as the device holds it.
+    const auto celsius = [&](double value, double unit) {
+        double converted = 0;
+        EXPECT_TRUE(UnitTable::Convert(enmCommType::HART, static_cast<int16_t>(unit), kCelsius, value, converted));
+        return converted;
+    };
+    const auto inProject = [&](const char* item, const char* unitItem = "mvInTUnit") {
+        return celsius(applet.Text(QLatin1String(item)).toDouble(), applet.Text(QLatin1String(unitItem)).toDouble());
+    };
+    const auto onDevice = [&](const char* item, const char* unitItem = "mvInTUnit") {
+        return celsius(parameters.value(QLatin1String(item)).toDouble(),
+                       parameters.value(QLatin1String(unitItem)).toDouble());
+    };
+    EXPECT_EQ(applet.Text(QStringLiteral("mvInTUnit")), applet.Text(QStringLiteral("ttrbPrimaryValueUnit")));
+    const double low = (-50 - 32) / 1.8, high = (150 - 32) / 1.8;
+    EXPECT_NEAR(inProject("mvInTLoLim"), low, 1e-3);
+    EXPECT_NEAR(inProject("mvInTHiLim"), high, 1e-3);
+    EXPECT_NEAR(inProject("mvInTDefault"), 20, 1e-3);
+    EXPECT_NEAR(inProject("ttrbPrimaryValueRange0", "ttrbPrimaryValueUnit"), low, 1e-3);
+    EXPECT_NEAR(inProject("ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit"), high, 1e-3);
+
+    ASSERT_TRUE(Connected(applet, *window, true));
+    TriggerSaveToDevice(applet, *window);
+    ASSERT_TRUE(Ended(applet, *window, kSavedToDevice)) << window->PanelText(4).toStdString();
+    EXPECT_EQ(parameters.value(QStringLiteral("mvInTUnit")).toDouble(),
+              parameters.value(QStringLiteral("ttrbPrimaryValueUnit")).toDouble());
+    EXPECT_NEAR(onDevice("mvInTLoLim"), low, 1e-3);
+    EXPECT_NEAR(onDevice("mvInTHiLim"), high, 1e-3);
+    EXPECT_NEAR(onDevice("mvInTDefault"), 20, 1e-3);
+    EXPECT_NEAR(onDevice("ttrbPrimaryValueRange0", "ttrbPrimaryValueUnit"), low, 1e-3);
+    EXPECT_NEAR(onDevice("ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit"), high, 1e-3);
 }
 
 } // namespace
