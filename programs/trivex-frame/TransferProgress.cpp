@@ -1,6 +1,4 @@
 #include "TransferProgress.h"
-#include "fennick/fdt/global.h"
-#include "platform/applet/AppletHost.h"
 #include "platform/applet/clsAppletItemManager.h"
 
 namespace {
@@ -17,59 +15,15 @@ TransferProgress::TransferProgress(QTextStream& stream, bool terminal, const QSt
 
 TransferProgress::~TransferProgress() = default;
 
-bool TransferProgress::Attach()
+void TransferProgress::RegisterItems(int32_t lViewHandle)
 {
-    if (m_manager)
-        return true;
-    const auto host = global::AppletHost();
-    if (!host)
-        return false;
-    std::shared_ptr<applet::clsAppletItemManager> manager;
-    host->GetItemManager(manager);
-    if (!manager)
-        return false;
-    int32_t result = -1;
-    manager->RegisterView(shared_from_this(), result);
-    return result == 0 && m_manager != nullptr;
-}
-
-void TransferProgress::Detach()
-{
-    if (!m_manager)
-        return;
-    const auto manager = std::move(m_manager);
-    m_manager.reset();
-    int32_t result = 0;
-    manager->UnregisterView(this, result);
-}
-
-void TransferProgress::SetAppletItemManagRef(int32_t lViewHandle,
-                                             const std::shared_ptr<applet::clsAppletItemManager>& manager,
-                                             int32_t& result)
-{
-    m_manager = manager;
-    result = 0;
     for (const QString& name : {kCurrentSequence, kCurrentRecord}) {
         int32_t handle = 0;
         int32_t failed = 0;
-        manager->RegisterItem(name, false, lViewHandle, handle, 0, 0, failed);
+        m_manager->RegisterItem(name, false, lViewHandle, handle, 0, 0, failed);
         if (failed == 0)
             m_items[handle] = name;
     }
-}
-
-void TransferProgress::Destroy(int32_t& result)
-{
-    m_manager.reset();
-    result = 0;
-}
-
-QString TransferProgress::Text(const QString& name) const
-{
-    QString value;
-    int32_t failed = 0;
-    m_manager->fncReadString(m_manager->HandleOf(name), value, false, failed);
-    return failed == 0 ? value : QString();
 }
 
 void TransferProgress::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, int32_t, int32_t& result)

@@ -174,9 +174,8 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     applet.PutText(QStringLiteral("ptrbDamping"), QStringLiteral("0.74"));
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
-              QStringLiteral("Daten in das Gerät geschrieben. Das Gerät hat diese Werte anders übernommen, als sie "
-                             "gesendet wurden:\nDas Gerät hat Dämpfung als 0,7 übernommen (0,74 wurde gesendet: "
-                             "auf nächstmöglichen Wert gesetzt).")
+              QStringLiteral("Daten in das Gerät geschrieben. Bitte beachten:\nDas Gerät hat Dämpfung als 0,7 "
+                             "übernommen (0,74 wurde gesendet: auf nächstmöglichen Wert gesetzt).")
                   .toStdString());
 
     applet.device.transmitter().injectResponseCode(7, 1, kWriteRange);
