@@ -2,7 +2,9 @@
 
 #include "platform/loop/Timer.h"
 #include "platform/loop/TimerService.h"
+#include <QStringList>
 #include <QTcpSocket>
+#include <utility>
 
 namespace sim {
 
@@ -21,7 +23,45 @@ constexpr uint8_t kStatusSessionExists = 16;
 // NAK status for a message the server does not know.
 constexpr uint8_t kStatusNotImplemented = 64;
 
+struct AnswerFaultName {
+    SimServer::AnswerFault fault;
+    const char* name;
+};
+constexpr AnswerFaultName kAnswerFaults[] = {
+    {SimServer::AnswerFault::MessageId, "message-id"},
+    {SimServer::AnswerFault::Status, "status"},
+    {SimServer::AnswerFault::Sequence, "sequence"},
+    {SimServer::AnswerFault::MessageType, "message-type"},
+};
+
 } // namespace
+
+bool SimServer::parseAnswerFault(const QString& text, AnswerFault& fault, int& command, QString& error)
+{
+    const QString name = text.section(QLatin1Char(':'), 0, 0);
+    const QString commandText = text.section(QLatin1Char(':'), 1);
+    bool ok = true;
+    const int number = commandText.isEmpty() ? -1 : commandText.toInt(&ok);
+    for (const AnswerFaultName& row : kAnswerFaults) {
+        if (name != QLatin1String(row.name))
+            continue;
+        if (!ok || number > 255 || (!commandText.isEmpty() && number < 0))
+            break;
+        fault = row.fault;
+        command = number;
+        return true;
+    }
+    error = QStringLiteral("invalid bad answer \"%1\" (%2, optionally :COMMAND 0 to 255)").arg(text, answerFaultNames());
+    return false;
+}
+
+QString SimServer::answerFaultNames()
+{
+    QStringList names;
+    for (const AnswerFaultName& row : kAnswerFaults)
+        names << QLatin1String(row.name);
+    return names.join(QStringLiteral(", "));
+}
 
 SimServer::SimServer(QObject* parent)
     : QObject(parent)
@@ -297,19 +337,61 @@ void SimServer::handlePassThrough(Connection& c, const comm::HartIpMessage& mess
         frame.back() = static_cast<char>(frame.back() ^ 0xFF);
         emit logMessage(QStringLiteral("fault injected: checksum of the answer corrupted"));
     }
+    if (m_badAnswer != AnswerFault::None && (m_badAnswerCommand < 0 || result.command == m_badAnswerCommand)) {
+        replyBadly(c, message, frame);
+        return;
+    }
     reply(c, HartIpMessageType::Response, message, kStatusSuccess, frame);
+}
+
+void SimServer::replyBadly(Connection& c, const comm::HartIpMessage& request, const QByteArray& frame)
+{
+    comm::HartIpHeader header = request.header;
+    header.messageType = HartIpMessageType::Response;
+    header.status = kStatusSuccess;
+    QString what;
+    switch (std::exchange(m_badAnswer, AnswerFault::None)) {
+    case AnswerFault::None:
+        return;
+    case AnswerFault::MessageId:
+        header.messageId = HartIpMessageId::KeepAlive;
+        what = QStringLiteral("message id 2 (Keep Alive)");
+        break;
+    case AnswerFault::Status:
+        header.status = kStatusInvalidMasterType;
+        what = QStringLiteral("HART-IP status %1").arg(header.status);
+        break;
+    case AnswerFault::Sequence:
+        header.sequence = static_cast<uint16_t>(header.sequence + 1);
+        what = QStringLiteral("sequence number %1").arg(header.sequence);
+        break;
+    case AnswerFault::MessageType:
+        header.messageType = HartIpMessageType::Request;
+        what = QStringLiteral("message type 0 (Request)");
+        break;
+    }
+    emit logMessage(QStringLiteral("fault injected: the answer goes out with %1").arg(what));
+    send(c, header, frame);
 }
 
 void SimServer::reply(Connection& c, HartIpMessageType type, const comm::HartIpMessage& request,
                       uint8_t status, const QByteArray& body, bool closeAfter)
 {
-    const QByteArray bytes = comm::encodeHartIpMessage(type, request.header.messageId, status,
-                                                       request.header.sequence, body);
+    comm::HartIpHeader header = request.header;
+    header.messageType = type;
+    header.status = status;
+    send(c, header, body, closeAfter);
+}
+
+void SimServer::send(Connection& c, const comm::HartIpHeader& header, const QByteArray& body, bool closeAfter)
+{
+    const QByteArray bytes =
+        comm::encodeHartIpMessage(header.messageType, header.messageId, header.status, header.sequence, body);
     QPointer<QTcpSocket> socket = c.socket;
     const bool delayed = m_responseDelayMs > 0;
     if (delayed)
         ++c.owedAnswers;
-    auto send = [this, socket, bytes, closeAfter, delayed] {
+    auto deliver = [this, socket, bytes, closeAfter, delayed] {
         if (!socket)
             return;
         if (Connection* conn = find(socket.data()); conn && delayed)
@@ -324,9 +406,9 @@ void SimServer::reply(Connection& c, HartIpMessageType type, const comm::HartIpM
         }
     };
     if (delayed)
-        loop::TimerService::instance().SingleShot(m_responseDelayMs, send, loop::LoopGuard(socket.data()));
+        loop::TimerService::instance().SingleShot(m_responseDelayMs, deliver, loop::LoopGuard(socket.data()));
     else
-        send();
+        deliver();
 }
 
 } // namespace sim

@@ -55,6 +55,20 @@ public:
     void corruptNextChecksum() { m_corruptNextChecksum = true; }
     // Corrupts the checksum of the first answer to the command (a negative one: none).
     void corruptFirstAnswerTo(int command) { m_corruptCommand = command; }
+    // The first pass-through answer (to the command; a negative one: to any)
+    // goes out as no answer to its request: with the message id of a keep
+    // alive, a HART-IP status other than success, another sequence number,
+    // or as a request. The HART frame in it is the device's right answer.
+    enum class AnswerFault { None, MessageId, Status, Sequence, MessageType };
+    void injectBadAnswer(AnswerFault fault, int command = -1)
+    {
+        m_badAnswer = fault;
+        m_badAnswerCommand = command;
+    }
+    // FAULT[:COMMAND], FAULT one of answerFaultNames(); false with the
+    // reason when the text is none (fault and command unchanged).
+    static bool parseAnswerFault(const QString& text, AnswerFault& fault, int& command, QString& error);
+    static QString answerFaultNames();
 
     // At most this many sessions at once (0: no limit); a session initiate
     // beyond them is answered "All sessions in use".
@@ -100,6 +114,10 @@ private:
     void handlePassThrough(Connection& c, const comm::HartIpMessage& message);
     void reply(Connection& c, comm::HartIpMessageType type, const comm::HartIpMessage& request,
                uint8_t status, const QByteArray& body, bool closeAfter = false);
+    // As reply, the header given whole.
+    void send(Connection& c, const comm::HartIpHeader& header, const QByteArray& body, bool closeAfter = false);
+    // The injected bad answer to a pass-through request.
+    void replyBadly(Connection& c, const comm::HartIpMessage& request, const QByteArray& frame);
     void drop(Connection& c, const QString& why);
     // Ends the session of a connection: its slot is freed now (Session Close,
     // or the device dropped the connection), or after the inactivity close
@@ -115,6 +133,8 @@ private:
     int m_dropAfter = -1;
     bool m_corruptNextChecksum = false;
     int m_corruptCommand = -1;
+    AnswerFault m_badAnswer = AnswerFault::None;
+    int m_badAnswerCommand = -1;
     int m_sessionSlots = 0;
     int m_openSessions = 0;
     std::vector<loop::SingleShotHandle> m_heldSlots; // slots of sessions gone without Session Close

@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     const QCommandLineOption dropOption(QStringLiteral("drop-after"), QStringLiteral("Drop the connection instead of answering request N+1."), QStringLiteral("N"));
     const QCommandLineOption corruptOption(QStringLiteral("corrupt-checksum"), QStringLiteral("Corrupt the checksum of the first answer."));
     const QCommandLineOption corruptCommandOption(QStringLiteral("corrupt-command"), QStringLiteral("Corrupt the checksum of the first answer to command N."), QStringLiteral("N"));
+    const QCommandLineOption badAnswerOption(QStringLiteral("bad-answer"), QStringLiteral("Send the first answer (to command N) as no answer to its request: %1.").arg(sim::SimServer::answerFaultNames()), QStringLiteral("FAULT[:N]"));
     const QCommandLineOption eepromOption(QStringLiteral("eeprom-fault"), QStringLiteral("Report a fault of the electronics' EEPROM in the diagnosis (command 48)."));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("Report a fault in the device diagnosis (command 48): %1; repeatable.").arg(sim::faultNames()), QStringLiteral("NAME"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Do not log requests."));
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
     const QCommandLineOption sessionsOption(QStringLiteral("sessions"), QStringLiteral("HART-IP sessions served at once (default %1); one more is refused with \"all sessions in use\".").arg(kDefaultSessionSlots), QStringLiteral("N"));
     const QCommandLineOption holdOption(QStringLiteral("hold"), QStringLiteral("Hold a measured value instead of the moving process: dp=KPA, sp=KPA, temperature=DEGC or sensor-temperature=DEGC; repeatable."), QStringLiteral("NAME=VALUE"));
     parser.addOptions({portOption, listenOption, deviceIdOption, tagOption, busyOption, writeProtectOption,
-                       lockedOption, delayOption, dropOption, corruptOption, corruptCommandOption, eepromOption, faultOption, quietOption, manufacturerOption, deviceTypeOption,
+                       lockedOption, delayOption, dropOption, corruptOption, corruptCommandOption, badAnswerOption, eepromOption, faultOption, quietOption, manufacturerOption, deviceTypeOption,
                        revisionOption, moduleOption, mvOption, memoryOption, holdOption, sessionsOption});
     // A wrong command line is told apart from a failure of the device: exit code 2.
     if (!parser.parse(QCoreApplication::arguments()))
@@ -148,6 +149,13 @@ int main(int argc, char** argv)
         if (!parseNumber(parser.value(corruptCommandOption), 255, number))
             return fail(QStringLiteral("invalid command \"%1\" (0 to 255)").arg(parser.value(corruptCommandOption)));
         server.corruptFirstAnswerTo(static_cast<int>(number));
+    }
+    if (parser.isSet(badAnswerOption)) {
+        sim::SimServer::AnswerFault fault = sim::SimServer::AnswerFault::None;
+        int command = -1;
+        if (!sim::SimServer::parseAnswerFault(parser.value(badAnswerOption), fault, command, error))
+            return fail(error);
+        server.injectBadAnswer(fault, command);
     }
     server.device().eepromFault = parser.isSet(eepromOption);
 

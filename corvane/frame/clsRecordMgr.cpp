@@ -256,6 +256,10 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
         return;
     if (status == applet::RecordState::WriteActive)
         emit WriteStarting(name);
+    // A record answered busy stays named until it is sent again or another record runs.
+    if (status == applet::RecordState::ReadActive || status == applet::RecordState::WriteActive
+        || name.compare(m_busyRecord, Qt::CaseInsensitive) != 0)
+        m_busyRecord.clear();
     std::shared_ptr<clsRecordItem> record;
     QByteArray response;
     Step("record", [&] { record = m_records.Item(name); });
@@ -356,7 +360,13 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Repeat:
-            RepeatBounded(record, QStringLiteral("device busy (response code %1)").arg(code));
+            // Busy is no failure while the record is sent again: a stop in
+            // between ends a record the device never refused. Only a device
+            // that stays busy fails it.
+            if (RepeatBounded(record, QStringLiteral("device busy (response code %1)").arg(code))) {
+                ForgetFailure(record.Name());
+                m_busyRecord = record.Name();
+            }
             return;
         case HartEffect::RangeMessage:
             HartMessage(record, RangeReason(command, code), code, response);
@@ -642,7 +652,7 @@ void clsRecordMgr::AnswerByButton(clsRecordItem& record, int32_t button)
     }
 }
 
-void clsRecordMgr::RepeatBounded(clsRecordItem& record, const QString& why)
+bool clsRecordMgr::RepeatBounded(clsRecordItem& record, const QString& why)
 {
     if (record.Name().compare(m_repeatRecord, Qt::CaseInsensitive) != 0) {
         m_repeatRecord = record.Name();
@@ -653,11 +663,12 @@ void clsRecordMgr::RepeatBounded(clsRecordItem& record, const QString& why)
         m_repeats = 0;
         m_transferFailed = true;
         RequestAbort(QStringLiteral("record %1: %2 after %3 repeats").arg(record.Name(), why).arg(kMaxRepeats));
-        return;
+        return false;
     }
     ++m_repeats;
     // Answered at once: the applet host spaces the repeats of a record itself.
     Answer(record, applet::RecordAction::Repeat);
+    return true;
 }
 
 void clsRecordMgr::Answer(clsRecordItem& record, int32_t action)

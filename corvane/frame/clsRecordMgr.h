@@ -81,6 +81,9 @@ public:
         int responseCode = -1;
     };
     const Failure& FirstFailure() const { return m_failure; }
+    // The record the device answered busy last, whose repeat is due; empty
+    // once it is sent again or another record runs.
+    const QString& BusyRecord() const { return m_busyRecord; }
     void ClearFirstFailure() { m_failure = Failure{}; }
     // Whether the device is connected now.
     bool Connected();
@@ -122,7 +125,8 @@ private:
     // transfer marked failed and the record answered "ignore".
     bool BoxAllowedElsePassOver(clsRecordItem& record, const QString& what);
     void AnswerByButton(clsRecordItem& record, int32_t button);
-    void RepeatBounded(clsRecordItem& record, const QString& why);
+    // Answers repeat, or requests the abort once kMaxRepeats are used up; whether it repeats.
+    bool RepeatBounded(clsRecordItem& record, const QString& why);
     void Answer(clsRecordItem& record, int32_t action);
     void RequestAbort(const QString& why);
     QString Text(int32_t textId, bool* lookupFailed = nullptr);
@@ -144,5 +148,6 @@ private:
     QString m_writing; // the write record under way
     Failure m_failure;
     QString m_repeatRecord;
+    QString m_busyRecord;
     int m_repeats = 0;
 };

@@ -394,8 +394,10 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     if (const QString failure = StepFailure(name); !failure.isEmpty()) {
         // Cut off mid-way: the device holds part of the dataset.
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure),
-                         HeadCancelled() ? End::Stopped : End::Failed);
+        if (HeadCancelled())
+            RestoreLockAfter(name, StoppedIn(name), End::Stopped);
+        else
+            RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure), End::Failed);
         return;
     }
     // The FDT side cancelled the download (a stop signal, its time-out) by
@@ -403,7 +405,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     // step that ran, and the lock goes back on while the connection stands.
     if (name.compare(kDownloadWriteLock, Qt::CaseInsensitive) != 0 && HeadCancelled()) {
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("the download was cancelled after sequence %1").arg(name), End::Stopped);
+        RestoreLockAfter(name, QStringLiteral("the download was stopped after sequence %1").arg(name), End::Stopped);
         return;
     }
     DownloadStep();
@@ -525,8 +527,10 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
         m_initialDownloadRunning = false;
         if (const QString failure = StepFailure(name); !failure.isEmpty()) {
             // Stopped from outside (the frame's cancel), or failed.
-            RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure),
-                             HeadCancelled() ? End::Stopped : End::Failed);
+            if (HeadCancelled())
+                RestoreLockAfter(name, StoppedIn(name), End::Stopped);
+            else
+                RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure), End::Failed);
         } else if (!m_registered) {
             EndTransfer();
         } else {
@@ -1010,6 +1014,16 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QSt
         FailTransfer(m_restoreReason + QStringLiteral("; the write lock was not written again: ") + notStarted,
                      m_restoreEnd, Lock::MayBeUnlocked);
     }
+}
+
+QString clsUpDownloadMgr::StoppedIn(const QString& sequence)
+{
+    const auto records = RecordManager();
+    const QString busy = records ? records->BusyRecord() : QString();
+    return busy.isEmpty() ? QStringLiteral("the download was stopped in sequence %1").arg(sequence)
+                          : QStringLiteral("the download was stopped in sequence %1 while the device answered "
+                                           "record %2 busy")
+                                .arg(sequence, busy);
 }
 
 bool clsUpDownloadMgr::HeadCancelled()

@@ -156,6 +156,8 @@ private:
     // The control value of sequence name; "" or why it is not readable.
     QString ReadControl(const QString& name, double& control);
     // The sequence that began the running download was stopped from outside.
+    // Why the download ended where the frame stopped it, in words.
+    QString StoppedIn(const QString& sequence);
     bool HeadCancelled();
     // Ends the running chain as failed (end; the lock as it was left):
     // the outcome told, traced, "2" written, no further step.

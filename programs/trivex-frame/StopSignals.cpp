@@ -70,7 +70,8 @@ void OnSignal(int signal)
     const int saved = errno;
     if (g_caught != 0 && g_holdSecond != 0) {
         if (g_secondHeld == 0)
-            WriteError("trivex-frame: stopped again: the program ends once the write lock is back\n");
+            WriteError("trivex-frame: stopped again: the program ends once the write lock is back and the "
+                       "device's session is closed\n");
         g_secondHeld = signal;
         errno = saved;
         return;
@@ -177,7 +178,12 @@ void StopSignals::HoldSecond(bool hold)
 {
     g_holdSecond = hold ? 1 : 0;
     if (!hold && g_secondHeld != 0)
-        EndAtOnce(g_secondHeld, " again: the program ends at once\n");
+        EndAtOnce(g_secondHeld, " again: the program ends now\n");
+}
+
+bool StopSignals::SecondHeld()
+{
+    return g_secondHeld != 0;
 }
 
 void StopSignals::Settle()

@@ -53,9 +53,12 @@ public:
     // the stop signals are ignored.
     static void Settle();
     // While held, a second signal does not end the program at once: the
-    // step that runs (the write that locks the device again) is bounded by
-    // its own time. Released, a second signal that came meanwhile ends it.
+    // steps that run (the write that locks the device again, the close of
+    // the device's session) are bounded by their own time. Released, a
+    // second signal that came meanwhile ends it.
     static void HoldSecond(bool hold);
+    // Whether a second signal came while held.
+    static bool SecondHeld();
 
 private:
     void OnReadable();

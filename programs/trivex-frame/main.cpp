@@ -897,8 +897,9 @@ QString FailureLine(const comm::TransferOutcome& outcome, const QString& connect
 {
     QStringList parts;
     const QString account = comm::transferoutcome::FailureText(outcome);
-    if (!connectionFailure.isEmpty()
-        && (outcome.end == comm::TransferOutcome::End::ConnectionLost || account.isEmpty()))
+    // A connection that failed is the cause, also of a download that never
+    // reached its first write because its connect failed.
+    if (!connectionFailure.isEmpty() && !account.contains(connectionFailure))
         parts << connectionFailure;
     if (!account.isEmpty())
         parts << account;
@@ -917,16 +918,23 @@ QString FailureLine(const comm::TransferOutcome& outcome, const QString& connect
 void WaitForTheLock(FrameSession& session, const QString& invokeId, const Options& options, bool timedOut)
 {
     comm::TransferOutcome outcome;
-    const bool ended = session.WaitFor([&] { return EndedTransfer(session, invokeId, outcome); }, options.timeoutMs);
+    const auto endedTransfer = [&] { return EndedTransfer(session, invokeId, outcome); };
+    const bool inTime = session.WaitFor(endedTransfer, options.timeoutMs);
+    // A device that stopped answering ends the chain once its response time
+    // has run out, which may be later than the frame's time: the release
+    // waits for that end anyway, and it names the records written.
+    const bool ended = inTime || session.WaitFor(endedTransfer, kHousekeepingMs);
     const QString lead = timedOut ? QStringLiteral("download timed out: ") : QStringLiteral("download: ");
+    const QString late = QStringLiteral("the write lock was not written again within %1 s").arg(options.timeoutMs / 1000);
     if (timedOut && outcome.end == comm::TransferOutcome::End::Stopped)
         outcome.end = comm::TransferOutcome::End::TimedOut;
     if (!ended)
-        err() << lead << "the device may be left unlocked: the write lock was not written again within "
-              << options.timeoutMs / 1000 << " s" << Qt::endl;
+        err() << lead << "the device may be left unlocked: " << late << Qt::endl;
     else if (outcome.Succeeded())
         err() << "download: the download had ended before the stop reached it: every record was written; "
               << comm::transferoutcome::DeviceText(outcome) << Qt::endl;
+    else if (!inTime && outcome.lock != comm::TransferOutcome::Lock::WrittenAgain)
+        err() << lead << late << "; " << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
     else
         err() << lead << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
 }
@@ -944,13 +952,20 @@ int RunTransfer(const Options& options, bool upload)
     // From the download's request until what it left on the device is
     // told, a second stop signal waits: it would leave the device unlocked
     // without a word.
+    // A second signal that came ends the program once the device's session
+    // is closed: a device with few session slots takes the next connect.
     struct HeldSecond {
         explicit HeldSecond(bool hold) : held(hold) { StopSignals::HoldSecond(held); }
         ~HeldSecond() { Release(); }
         void Release()
         {
-            if (std::exchange(held, false))
-                StopSignals::HoldSecond(false);
+            if (!std::exchange(held, false))
+                return;
+            if (StopSignals::SecondHeld()) {
+                out().flush();
+                comm::HartIpClient::FinishClosingInBackground();
+            }
+            StopSignals::HoldSecond(false);
         }
         bool held;
     } heldSecond(!upload);
@@ -1000,9 +1015,10 @@ int RunTransfer(const Options& options, bool upload)
         const bool timedOut = code == kExitTimedOut;
         if (!upload)
             WaitForTheLock(session, invokeId, options, timedOut);
-        heldSecond.Release();
         session.KeepProject();
+        // Offline: the device's session is closed before a held second signal ends the program.
         session.Release();
+        heldSecond.Release();
         if (upload && timedOut)
             err() << "upload timed out: the project keeps what it held" << Qt::endl;
         return code;

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <utility>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,12 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         {{QStringLiteral("--corrupt-checksum")}, "no valid HART response"},
         {{QStringLiteral("--corrupt-command"), QStringLiteral("13")}, "no valid HART response to the request (command 13)"},
         {{QStringLiteral("--drop-after"), QStringLiteral("1")}, "connection to the device was lost"},
+        // Answers that are no answer to command 13: another message id, a
+        // failed HART-IP status, another sequence number, a request.
+        {{QStringLiteral("--bad-answer"), QStringLiteral("message-id:13")}, "(command 13: the answer carries HART-IP message id 2"},
+        {{QStringLiteral("--bad-answer"), QStringLiteral("status:13")}, "(command 13: the answer carries HART-IP status 2"},
+        {{QStringLiteral("--bad-answer"), QStringLiteral("sequence:13")}, "(command 13: the answer carries HART-IP sequence number"},
+        {{QStringLiteral("--bad-answer"), QStringLiteral("message-type:13")}, "(command 13: the answer is a HART-IP request"},
     };
     for (const Fault& fault : faults) {
         Simulator device(fault.options);
@@ -241,9 +248,10 @@ TEST_F(FrameCommandLine, ConnectWaitsOutABusyDeviceAndSaysWhyAConnectFailed)
         } else {
             EXPECT_EQ(run.exitCode, 1) << said;
             EXPECT_TRUE(run.err.contains(QLatin1String(fault.cause))) << said;
+            EXPECT_FALSE(run.out.contains(QLatin1String("tag:"))) << said;
             // An answer that is no valid response ends the session in order
             // too: the Session Close is answered before the connection ends.
-            if (fault.options.first().startsWith(QStringLiteral("--corrupt"))) {
+            if (!fault.options.first().startsWith(QStringLiteral("--drop"))) {
                 EXPECT_EQ(device.PeerEnd(), "FIN") << said;
                 const QString log = device.StopAndLog();
                 EXPECT_EQ(log.count(QStringLiteral("session close from")), 1) << log.toStdString();
@@ -275,10 +283,34 @@ TEST_F(FrameCommandLine, ConnectAndTransferFailuresNameTheirCause)
         EXPECT_TRUE(run.err.contains("All sessions in use")) << run.err.toStdString();
     }
 
-    // Nobody listens at the port.
-    const ProgramRun closed = Frame(connectTo + QStringList{QStringLiteral("hart-ip://127.0.0.1:1")} + timeout);
-    EXPECT_EQ(closed.exitCode, 1) << closed.err.toStdString();
-    EXPECT_TRUE(closed.err.contains("refused", Qt::CaseInsensitive)) << closed.err.toStdString();
+    // Nobody listens at the port: connect, upload and download say so.
+    for (const QString& command : {QStringLiteral("connect"), QStringLiteral("upload"), QStringLiteral("download")}) {
+        const ProgramRun closed =
+            Frame(QStringList{command, Project(), QStringLiteral("--device"), QStringLiteral("hart-ip://127.0.0.1:1")} + timeout);
+        EXPECT_EQ(closed.exitCode, 1) << closed.err.toStdString();
+        const QRegularExpression told(QStringLiteral("(could not connect to|%1 failed:)[^\n]*Connection refused").arg(command));
+        EXPECT_TRUE(closed.err.contains(told)) << closed.err.toStdString();
+    }
+
+    // An answer that is no answer to its request fails the transfer that
+    // gets it, in words: a read of the upload, a write of the download.
+    for (const auto& [command, fault] : {std::pair{QStringLiteral("upload"), QStringLiteral("status:141")},
+                                         std::pair{QStringLiteral("download"), QStringLiteral("message-id:144")}}) {
+        Simulator wrong({QStringLiteral("--bad-answer"), fault});
+        ASSERT_TRUE(wrong.Listening());
+        // The project is the device's before the download (the upload does not read command 144).
+        if (command == QLatin1String("download")) {
+            const ProgramRun read = Frame({QStringLiteral("upload"), Project(), QStringLiteral("--device"), wrong.Address()});
+            ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
+        }
+        const ProgramRun run = Frame({command, Project(), QStringLiteral("--device"), wrong.Address()});
+        const QString said = command + QStringLiteral(" failed: ");
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("finished: success")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.section(said, 1).contains(QStringLiteral("no valid HART response to the request (command %1: ")
+                                                          .arg(fault.section(':', 1))))
+            << run.err.toStdString();
+    }
 
     // The connection drops in the middle of an upload: the cause, not only the record.
     Simulator dropping({QStringLiteral("--drop-after"), QStringLiteral("12")});
@@ -507,10 +539,11 @@ TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
         EXPECT_EQ(lastLockWrite(hungUp), "Write_WriteLock");
     }
     // A second SIGINT while the lock is being written again waits until it
-    // is and what reached the device is told. The device holds its answer
-    // (stopped) until both signals are in.
+    // is, what reached the device is told and the device's session is
+    // closed: a device that serves one session takes the next connect. The
+    // device holds its answer (stopped) until both signals are in.
     {
-        Simulator twice({QStringLiteral("--delay"), QStringLiteral("100")});
+        Simulator twice({QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("--sessions"), QStringLiteral("1")});
         ASSERT_TRUE(twice.Listening());
         const QString said = cut(twice, [&](QProcess& frame, QString& err) {
             const auto readUntil = [&](const char* text) {
@@ -534,6 +567,8 @@ TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
         const qsizetype told = said.indexOf(lockedAgain);
         EXPECT_GE(told, 0) << said.toStdString();
         EXPECT_GT(said.indexOf(QStringLiteral("stopped by SIGINT again")), told) << said.toStdString();
+        const ProgramRun next = Frame({QStringLiteral("connect"), Project(), QStringLiteral("--device"), twice.Address()});
+        EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
         EXPECT_EQ(lastLockWrite(twice), "Write_WriteLock");
     }
     // The device dies: the lock cannot be written again, and the last line says so.
@@ -545,6 +580,23 @@ TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
         EXPECT_TRUE(last.contains(QRegularExpression(
             QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018"))))
             << said.toStdString();
+    }
+    // A device that answers busy after each write, stopped while it does:
+    // the end says it was stopped, not that the device failed.
+    {
+        Simulator busy({QStringLiteral("--revision"), QStringLiteral("18")});
+        ASSERT_TRUE(busy.Listening());
+        run = Frame({QStringLiteral("upload"), Project(), QStringLiteral("--device"), busy.Address()});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString said = cut(busy, [&](QProcess& frame, QString&) {
+            EXPECT_TRUE(busy.WaitForLog(QStringLiteral("Busy (32)")));
+            if (frame.state() == QProcess::Running)
+                ::kill(static_cast<pid_t>(frame.processId()), SIGINT);
+        });
+        const QString last = said.section(QStringLiteral("\ndownload: "), 1).section('\n', 0, 0);
+        EXPECT_TRUE(last.startsWith(QStringLiteral("the download was stopped"))) << said.toStdString();
+        EXPECT_FALSE(last.contains(QStringLiteral("response code"))) << said.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("the write lock was written again"))) << said.toStdString();
     }
 }
 

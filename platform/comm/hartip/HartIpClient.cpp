@@ -286,19 +286,50 @@ void HartIpClient::handleMessage(const HartIpMessage& message)
         emit notificationReceived(static_cast<quint8>(h.messageId), message.body);
         return;
     }
-    if (h.messageType == HartIpMessageType::Request) {
+    // A request of the server's own; one that carries the sequence number
+    // of the request in flight stands where its answer should.
+    if (h.messageType == HartIpMessageType::Request && !(m_inFlight && m_inFlight->sequence == h.sequence)) {
         emit warning(QStringLiteral("ignored a %1 request from the server").arg(hartIpMessageIdName(static_cast<uint8_t>(h.messageId))));
         return;
     }
-    if (!m_inFlight || m_inFlight->sequence != h.sequence) {
+    // An answer nobody waits for, or a late one while the Session Close is
+    // on its way, tells nothing: the close's own answer still comes.
+    if (!m_inFlight
+        || (m_inFlight->sequence != h.sequence
+            && (m_inFlight->id == HartIpMessageId::SessionClose || m_inBackground))) {
         emit warning(QStringLiteral("ignored a %1 with sequence number %2 that no request waits for")
                          .arg(hartIpMessageTypeName(static_cast<uint8_t>(h.messageType))).arg(h.sequence));
         return;
     }
-    completeInFlight(message);
+    completeInFlight(message, whyNotTheAnswer(*m_inFlight, message));
 }
 
-void HartIpClient::completeInFlight(const HartIpMessage& message)
+QString HartIpClient::whyNotTheAnswer(const Request& request, const HartIpMessage& message) const
+{
+    // Only the answer to the request in flight is data: the one that carries
+    // its sequence number, its message id, the type of an answer and, for a
+    // keep alive or a pass-through, the status of success. A session
+    // initiate's status says whether the session opened; it is judged there.
+    const HartIpHeader& h = message.header;
+    const auto idText = [](HartIpMessageId id) {
+        return QStringLiteral("%1 (%2)").arg(static_cast<int>(id)).arg(hartIpMessageIdName(static_cast<uint8_t>(id)));
+    };
+    if (h.sequence != request.sequence)
+        return QStringLiteral("the answer carries HART-IP sequence number %1, not %2 of the request")
+            .arg(h.sequence)
+            .arg(request.sequence);
+    if (h.messageType == HartIpMessageType::Request)
+        return QStringLiteral("the answer is a HART-IP request, not a response");
+    if (h.messageId != request.id)
+        return QStringLiteral("the answer carries HART-IP message id %1, not %2 of the request")
+            .arg(idText(h.messageId), idText(request.id));
+    if (h.messageType == HartIpMessageType::Response && h.status != 0
+        && (request.id == HartIpMessageId::PassThrough || request.id == HartIpMessageId::KeepAlive))
+        return QStringLiteral("the answer carries HART-IP status %1, not 0 (success)").arg(h.status);
+    return QString();
+}
+
+void HartIpClient::completeInFlight(const HartIpMessage& message, const QString& invalid)
 {
     QPointer<HartIpClient> self(this);
     const Request request = std::move(*m_inFlight);
@@ -306,6 +337,25 @@ void HartIpClient::completeInFlight(const HartIpMessage& message)
     m_responseTimer->Stop();
     const HartIpHeader& h = message.header;
     const bool answered = h.messageType == HartIpMessageType::Response;
+
+    if (!invalid.isEmpty()) {
+        // Refused before its body is read. Closing, whatever came ends the wait.
+        if (request.id == HartIpMessageId::SessionClose) {
+            finishSessionClose();
+            return;
+        }
+        if (request.id == HartIpMessageId::SessionInitiate) {
+            lose(QStringLiteral("the session initiate answer from %1 is invalid: %2").arg(m_endpoint, invalid));
+            return;
+        }
+        if (!request.internal)
+            emit invalidAnswer(request.sequence, invalid);
+        if (!self || !m_socket)
+            return;
+        sendNext();
+        restartKeepAlive();
+        return;
+    }
 
     switch (request.id) {
     case HartIpMessageId::SessionInitiate: {

@@ -5,7 +5,11 @@
 //
 // Requests go out one at a time in the order given (a HART device answers one
 // master request at a time); the rest wait in a queue. Every request in
-// flight has a response time-out on the timer service. A time-out, a socket
+// flight has a response time-out on the timer service. Only the request's
+// answer is data: a message with another sequence number or message id, a
+// request in its place, or a keep alive or pass-through answered with a
+// HART-IP status other than success is refused as invalid before its body
+// is read (invalidAnswer). A time-out, a socket
 // error, a remote close or a stream that is not HART-IP ends the connection:
 // every open request gets requestFailed, then connectionLost says why.
 #include "platform/comm/hartip/HartIpMessage.h"
@@ -88,6 +92,10 @@ signals:
     void pduResponse(quint16 sequence, const QByteArray& hartFrame);
     void keepAliveAnswered(quint16 sequence);
     void requestFailed(quint16 sequence, const QString& reason);
+    // The request got a message that is not its answer (another sequence
+    // number or message id, a request, a failed HART-IP status): refused
+    // unread, in words. The session stays; whoever sent the request decides.
+    void invalidAnswer(quint16 sequence, const QString& reason);
     void notificationReceived(quint8 messageId, const QByteArray& body);
     // Every end that was not asked for, including a connect or session initiate that failed.
     void connectionLost(const QString& reason);
@@ -112,7 +120,9 @@ private:
     void onResponseTimeout();
     void onKeepAliveDue();
     void handleMessage(const HartIpMessage& message);
-    void completeInFlight(const HartIpMessage& message);
+    // invalid: why the message is not the request's answer; empty when it is.
+    void completeInFlight(const HartIpMessage& message, const QString& invalid);
+    QString whyNotTheAnswer(const Request& request, const HartIpMessage& message) const;
     void finishSessionClose();
     // Sends a Session Close without waiting for its answer, when a session is
     // open (or its initiate is on its way) and none has been sent.

@@ -471,7 +471,7 @@ void HartCommServer::OnPduResponse(int32_t handle, int sequence, const QByteArra
     Answer(*c, t, HResult::Ok, f.responseCode, f.deviceStatus, f.data);
 }
 
-void HartCommServer::OnRequestFailed(int32_t handle, int sequence)
+void HartCommServer::OnRequestFailed(int32_t handle, int sequence, int32_t identityFailure, const QString& reason)
 {
     Client* c = FindClient(handle);
     // While the link tears down, its end (connectionLost or our own abort) answers everything.
@@ -479,11 +479,11 @@ void HartCommServer::OnRequestFailed(int32_t handle, int sequence)
         return;
     if (c->state == LinkState::Connecting) {
         if (sequence == c->identitySequence) {
-            ConnectFailed(*c, HResult::IdentityRefused);
+            ConnectFailed(*c, identityFailure, QStringLiteral("command 0: %1").arg(reason));
         } else if (sequence == c->statusSequence) {
             // The status is shown, not needed: the device is connected anyway.
             c->statusSequence = -1;
-            c->report.additionalStatus = {QStringLiteral("command 48 was not answered")};
+            c->report.additionalStatus = {QStringLiteral("command 48 was not answered: %1").arg(reason)};
             Identified(*c);
         }
         return;
@@ -496,7 +496,7 @@ void HartCommServer::OnRequestFailed(int32_t handle, int sequence)
     ArmForHead(*c);
     if (t.cancelled)
         return;
-    TellFailure(*c, HResult::InvalidAnswer, QStringLiteral("command %1").arg(t.command));
+    TellFailure(*c, HResult::InvalidAnswer, QStringLiteral("command %1: %2").arg(t.command).arg(reason));
     Answer(*c, t, HResult::InvalidAnswer);
 }
 
@@ -669,8 +669,12 @@ void HartCommServer::ConnectRequest(const QVariant& ClientHandle, const QVariant
     QObject::connect(link, &HartIpClient::sessionEstablished, link, [this, handle] { OnSessionEstablished(handle); });
     QObject::connect(link, &HartIpClient::pduResponse, link,
                      [this, handle](quint16 sequence, const QByteArray& frame) { OnPduResponse(handle, sequence, frame); });
-    QObject::connect(link, &HartIpClient::requestFailed, link,
-                     [this, handle](quint16 sequence, const QString&) { OnRequestFailed(handle, sequence); });
+    QObject::connect(link, &HartIpClient::requestFailed, link, [this, handle](quint16 sequence, const QString& reason) {
+        OnRequestFailed(handle, sequence, HResult::IdentityRefused, reason);
+    });
+    QObject::connect(link, &HartIpClient::invalidAnswer, link, [this, handle](quint16 sequence, const QString& reason) {
+        OnRequestFailed(handle, sequence, HResult::InvalidAnswer, reason);
+    });
     QObject::connect(link, &HartIpClient::connectionLost, link,
                      [this, handle](const QString& reason) { OnConnectionLost(handle, reason); });
     QObject::connect(link, &HartIpClient::sessionClosed, link, [this, handle] { OnSessionClosed(handle); });

@@ -242,7 +242,10 @@ private:
 
     void OnSessionEstablished(int32_t handle);
     void OnPduResponse(int32_t handle, int sequence, const QByteArray& frame);
-    void OnRequestFailed(int32_t handle, int sequence);
+    // A request the link failed (a HART-IP error or NAK) or whose answer it
+    // refused as invalid; identityFailure: what a failed command 0 at
+    // connect is answered with. The reason in words goes to the guard.
+    void OnRequestFailed(int32_t handle, int sequence, int32_t identityFailure, const QString& reason);
     void OnConnectionLost(int32_t handle, const QString& reason);
     void OnSessionClosed(int32_t handle);
     void OnDeadline(int32_t handle);
