@@ -1,0 +1,106 @@
+// A request that was sent may have been carried out: a download whose write
+// reached the device while its answer was lost (the connection went silent
+// behind a proxy) counts that write as possibly carried out and the device's
+// write lock as possibly open, and its end says so, also when the frame's
+// time-out ran out before the silent device's response time did.
+#include "tests/programs/LostAnswerProxy.h"
+#include "tests/programs/StagedPrograms.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace staged;
+
+// The frame's run to its end, while this process's event loop serves the proxy.
+ProgramRun FrameBehindProxy(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(Program(QStringLiteral("trivex-frame")), arguments);
+    const QDeadlineTimer patience(kRunMs);
+    while (process.state() != QProcess::NotRunning && !patience.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    ProgramRun run;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "trivex-frame did not end: " << arguments.join(' ').toStdString();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The last line the frame says of its own (progress and frame events are indented).
+QString LastWord(const QString& err)
+{
+    QStringList told = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    told.removeIf([](const QString& line) { return line.startsWith(QLatin1Char(' ')); });
+    return told.isEmpty() ? QString() : told.last();
+}
+
+quint16 PortOf(const Simulator& device)
+{
+    return device.Address().section(QLatin1Char(':'), -1).toUShort();
+}
+
+TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    {
+        Simulator source({});
+        ASSERT_TRUE(source.Listening());
+        ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+        const ProgramRun run = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), source.Address()});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+
+    struct Case {
+        const char* what;
+        int command;
+        int occurrence;
+        QStringList device;
+        QStringList options;
+        int exitCode;
+        QRegularExpression told;
+    };
+    const Case cases[] = {
+        // The frame's time runs out first and cancels; the write that locks
+        // the device again reaches it, and its answer is lost. The device's
+        // response time (5 s) ends the chain later than the frame's time
+        // does twice: the end still names what was written.
+        {"the time-out, then the lock's answer lost", 188, 2,
+         {QStringLiteral("--delay"), QStringLiteral("300")},
+         {QStringLiteral("--timeout"), QStringLiteral("4")}, 3,
+         QRegularExpression(QStringLiteral("^download timed out: the write lock was not written again within 4 s; "
+                                           ".*the device may be left unlocked.*Write_Unlock, Write_018"))},
+    };
+    for (const Case& c : cases) {
+        Simulator device(c.device);
+        ASSERT_TRUE(device.Listening()) << c.what;
+        LostAnswerProxy proxy(PortOf(device), c.command, c.occurrence);
+        const ProgramRun run =
+            FrameBehindProxy(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), proxy.Address()}
+                             + c.options);
+        const std::string said = std::string(c.what) + ":\n" + run.err.toStdString();
+        ASSERT_TRUE(proxy.Swallowed()) << said;
+        EXPECT_EQ(run.exitCode, c.exitCode) << said;
+        const QString last = LastWord(run.err);
+        EXPECT_TRUE(last.contains(c.told)) << said;
+        EXPECT_FALSE(last.contains(QStringLiteral("nothing was written"))) << said;
+        // The device carried the request out: it answered it.
+        const QString log = device.StopAndLog();
+        EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("command %1 \\([^)]*\\): Success").arg(c.command))))
+            << c.what;
+    }
+}
+
+} // namespace
