@@ -2,6 +2,7 @@
 #include "corvane/frame/ComponentTable.h"
 #include "corvane/frame/frmRecordItemHandler.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/EnteredRanges.h"
 #include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletItem.h"
@@ -34,10 +35,10 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
 {
     m_manager = manager;
     m_viewHandle = lViewHandle;
-    // A range that no device takes refuses the project as it stands, before
-    // a rule bound below could move one of its ends.
-    if (Refused(EnteredRanges::Refusal(*m_manager), result))
-        return;
+    // A range that no device takes is found as the project stands, before a
+    // rule bound below could move one of its ends: the project opens and
+    // says so, and no download sends it; an upload replaces it.
+    m_entryFault = EnteredRanges::Refusal(*m_manager);
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_form = std::make_unique<frmRecordItemHandler>();
     m_form->setViewRef(shared_from_this());
@@ -47,9 +48,10 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     m_started = true;
     // The values the project held when the applet started entered before
     // any rule was bound.
-    ValuesEntered(QStringLiteral("the project was opened"));
+    ValuesEntered(QStringLiteral("the project was opened"), nullptr, &m_entryFault);
     if (Refused(EnteredRanges::TurnedRound(*m_manager, entered), result))
         return;
+    TellEntryFaults();
     if (m_reload.Count() == 0) {
         const auto watch = m_reload.Add(QStringLiteral("currentSequence"), false, 0);
         connect(watch.get(), &clsAppItem::ValueChanged3, this,
@@ -119,13 +121,43 @@ QList<QVariant> AllValues(const applet::clsAppletItemManager& manager)
 
 } // namespace
 
-QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before)
+QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before, const QString* spanless)
 {
+    // Whether a range entered without a span is judged on the values as
+    // they entered, before a rule gave it one.
+    const QString entered = spanless ? *spanless : m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
     QString failure = Derive(how, before, true);
     RememberIdentity();
-    if (const QString range = m_manager ? EnteredRanges::Refusal(*m_manager) : QString(); !range.isEmpty())
-        failure = failure.isEmpty() ? range : failure + QStringLiteral("; ") + range;
+    if (!m_started || !m_manager)
+        return failure;
+    m_entryFault = entered;
+    for (const QString& fault : {entered, EnteredCurve::Refusal(*m_manager)})
+        if (!fault.isEmpty())
+            failure = failure.isEmpty() ? fault : failure + QStringLiteral("; ") + fault;
+    if (!spanless)
+        TellEntryFaults();
     return failure;
+}
+
+QString clsStartAlwaysView::EntryFault() const
+{
+    return m_entryFault;
+}
+
+void clsStartAlwaysView::TellEntryFaults()
+{
+    if (!m_manager)
+        return;
+    QStringList faults;
+    for (const QString& fault : {m_entryFault, EnteredCurve::Refusal(*m_manager)})
+        if (!fault.isEmpty())
+            faults << fault;
+    int32_t failed = 0;
+    m_manager->PutValueAsText(m_manager->HandleOf(kEntryNotice), faults.join(QLatin1Char('\n')), failed);
+    if (failed != 0)
+        applet::AppletTrace::Error(QStringLiteral("clsStartAlwaysView: %1 not written (%2)").arg(kEntryNotice).arg(failed));
+    for (const QString& fault : faults)
+        applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(fault));
 }
 
 QString clsStartAlwaysView::AlignTwins(const QString& how)
@@ -244,6 +276,9 @@ void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
     if (!m_started)
         return;
     RememberIdentity();
+    // The device's values replaced what the project held.
+    m_entryFault = m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
+    TellEntryFaults();
     TellReceivers(
         corvane::UploadCompletedReceivers(), QStringLiteral("the upload's end"),
         [](frmRecordItemHandler& form) { form.HandleUploadCompleted(); },

@@ -31,6 +31,8 @@ class clsStartAlwaysView : public QObject,
 public:
     static inline const QString kProgId = QStringLiteral("Corvane.clsStartAlwaysView");
     static inline const QString kClassId = QStringLiteral("{EC63AAA5-5134-4693-B25E-AAF0142D062A}");
+    // What the values hold that no device takes, found as they entered, one a line.
+    static inline const QString kEntryNotice = QStringLiteral("XXXEntryNoticeXXX");
 
     clsStartAlwaysView();
     ~clsStartAlwaysView() override;
@@ -45,8 +47,9 @@ public:
     void Destroy(int32_t& result) override;
     void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                        int32_t& result) override;
-    // Why the values the view was started with were refused (a range
-    // without a span); "" when they were taken.
+    // Why the values the view was started with were refused (a range the
+    // rules could keep within the sensor limits only by turning it round);
+    // "" when they were taken.
     QString Refusal() const override { return m_refusal; }
 
     // IViewEx
@@ -66,7 +69,13 @@ public:
     // so that the command that loaded it stores it. Returns why a pair could
     // not be given one value, and a range left without a span; empty on
     // success and while not started.
-    QString ValuesEntered(const QString& how, const twins::PairTexts* before = nullptr);
+    // spanless: the ranges as the values entered, judged before the view
+    // was started; else they are judged here before the rules run.
+    QString ValuesEntered(const QString& how, const twins::PairTexts* before = nullptr,
+                          const QString* spanless = nullptr);
+    // What the project holds that no device takes and no rule may mend: a
+    // range that entered without a span (until an upload replaces it); "" when none.
+    QString EntryFault() const;
     // Before a download: each twin pair is given one value as above (a
     // value a default dataset wrote into one item only), nothing else; a
     // copy the user edited on a page keeps the edit.
@@ -96,6 +105,9 @@ private:
     void OnReload(int32_t itemState);
     // The dataset's revision and flow function as its values entered.
     void RememberIdentity();
+    // Publishes what the values hold that no device takes (kEntryNotice),
+    // one a line, and traces it.
+    void TellEntryFaults();
     // ValuesEntered, the receivers told only where tell is set.
     QString Derive(const QString& how, const twins::PairTexts* before, bool tell);
 
@@ -106,6 +118,7 @@ private:
     std::shared_ptr<IStartAlwaysComp> m_UploadDownloadMgr;
     bool m_started = false;
     QString m_refusal;
+    QString m_entryFault;
     // "currentSequence", bound to hear the refresh of a reload.
     clsAppItemCollection m_reload;
     // Item name -> its text when the values entered.

@@ -5,6 +5,7 @@
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/Module1.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
@@ -98,9 +99,12 @@ constexpr int32_t kTextNotSent = 1250;
 
 // Why a download does not carry an item of the project's: the first row
 // whose sequence carries it gives the reason. A block of the flow function
-// names the function while it is off. An item that only another revision's
-// records carry is that revision's copy of a value this one carries in
-// another item (a unit's twin, a range's copy): it is not named (reason 0).
+// names the function while it is off. An item that only the records of
+// revision 21 and later carry (a transducer scale, the tube diameter, a unit
+// of the extended set) is named on an older device, but for a copy of a
+// value that goes out in another item. An item of the
+// reference values that only the older records carry is carried by the
+// newer ones as well (reason 0).
 // An item of the project's that no download of this bus carries at all the
 // device does not take from a download.
 struct UnsentReason {
@@ -112,15 +116,35 @@ constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
 constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
 constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
 constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
+constexpr int32_t kReasonRevision21 = 1258;     // only revision 21 and later take it
 constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy, or no value of the project's: not named
 const UnsentReason kUnsentReasons[] = {
     {"downloadTtrb", true, kReasonFlowOff},
     {"downloadMv", true, kReasonFlowOff},
     {"downloadMV_Revision20", true, kReasonOtherRevision},
-    {"downloadMV_Revision21", true, kReasonOtherRevision},
+    {"downloadMV_Revision21", true, kReasonRevision21},
     {"downloadPid", false, kReasonNoPid},
     {"SetUserCurve", false, kReasonCurveNotChosen},
-    {"downloadAi_Revision21", false, kReasonOtherRevision},
+    {"downloadAi_Revision21", false, kReasonRevision21},
+};
+// Items only revision 21 and later carry that hold a value every revision
+// carries in another item (a unit's twin of the extended unit set, a
+// transducer scale the rules copy from the range end): while they agree,
+// the older device gets that value all the same, and nothing is named.
+struct Revision21Copy {
+    const char* item;
+    const char* carried;
+};
+const Revision21Copy kRevision21Copies[] = {
+    {"ptrbScaleInUnit_21", "ptrbScaleInUnit"},
+    {"ptrbStaticPressureScaleInUnit_21", "ptrbStaticPressureScaleInUnit"},
+    {"ptrbTemperatureValueUnit_21", "ptrbTemperatureValueUnit"},
+    {"aidpXdScale0", "ptrbScaleIn0"},
+    {"aidpXdScale100", "ptrbScaleIn100"},
+    {"aipXdScale0", "ptrbStaticPressureScaleIn0"},
+    {"aipXdScale100", "ptrbStaticPressureScaleIn100"},
+    {"aitXdScale0", "ttrbPrimaryValueRange0"},
+    {"aitXdScale100", "ttrbPrimaryValueRange100"},
 };
 
 // "\"%1\" is the device's own: the device keeps %2, not %3 as stored"
@@ -653,6 +677,9 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
             failure = QStringLiteral("no item manager");
         else if (failure = view->DeviceIdentityChanged(); failure.isEmpty())
             failure = view->AlignTwins(QStringLiteral("before %1").arg(name));
+        // A range that entered without a span is no rule's to give one.
+        if (failure.isEmpty() && view)
+            failure = view->EntryFault();
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
         if (failure.isEmpty())
@@ -667,6 +694,9 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // Every value the chain will send is checked once the pairs agree.
         if (failure.isEmpty())
             failure = CheckBeforeWriting(*manager, name);
+        // The device judges the curve only once its table is written.
+        if (failure.isEmpty() && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
+            failure = EnteredCurve::Refusal(*manager);
         if (failure.isEmpty()) {
             KeepSentValues(*manager, name);
             KeepUnsentValues(*manager, name);
@@ -863,6 +893,15 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
         const int32_t reason = row != reasons.cend() ? row->second : projects ? kReasonNotTaken : kReasonOtherRevision;
         if (reason == kReasonOtherRevision)
             continue;
+        if (reason == kReasonRevision21) {
+            const auto copy = std::find_if(std::cbegin(kRevision21Copies), std::cend(kRevision21Copies), [&](const auto& row) {
+                return item->Name().compare(QLatin1String(row.item), Qt::CaseInsensitive) == 0;
+            });
+            const int32_t every = copy != std::cend(kRevision21Copies) ? manager.HandleOf(QLatin1String(copy->carried)) : 0;
+            const applet::AppletItem* carried = manager.Item(every);
+            if (carried && sent.contains(every) && applet::ItemValue::Equal(item->Type(), item->Value(), carried->Value()))
+                continue;
+        }
         const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
         if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
             m_unsent.append({handle, reason});

@@ -172,6 +172,21 @@ QStringList clsDataManager::StoredItemNames() const
     return names;
 }
 
+bool clsDataManager::DropStoredItem(const QString& name)
+{
+    xml::XmlNode list = VariablesList();
+    for (const xml::XmlNode& variable : list ? list.ChildElements() : xml::XmlNodeList()) {
+        if (variable.Attribute(QStringLiteral("name")) != name)
+            continue;
+        list.RemoveChild(variable);
+        m_variables.Invalidate();
+        m_cache->FreeDetachedNodes();
+        Debugging::TraceDatabase(QStringLiteral("DropStoredItem: ") + name);
+        return true;
+    }
+    return false;
+}
+
 xml::XmlNode clsDataManager::VariableDisplay(const QString& name) const
 {
     return m_variables.Display(m_cache, name);

@@ -630,13 +630,17 @@ bool clsTkDispatcher::DtmLoad(const QString& tdxPath, const QString& fdtPath)
 bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager)
 {
     // An item stored twice holds two values, of which the device would get
-    // one unseen: the dataset is refused.
+    // one unseen: the dataset is refused. A stored name is an item's only
+    // as the description spells it: one with a blank around it or other
+    // capitals is another name, whose value would otherwise stand in for
+    // the item's or leave it counted missing.
     QSet<QString> seen;
     QStringList unknown;
     for (const QString& name : m_data->StoredItemNames()) {
-        if (!seen.contains(name.toLower())) {
-            seen.insert(name.toLower());
-            if (itemManager.HandleOf(name) <= 0)
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            const applet::AppletItem* item = itemManager.Item(itemManager.HandleOf(name));
+            if (!item || item->Name() != name)
                 unknown << name;
             continue;
         }
@@ -652,8 +656,8 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // or downloads it.
     for (const QString& name : unknown) {
         Debugging::TraceInfo(QStringLiteral("%1 is no item of this device's description: ignored")
-                                 .arg(applet::ValueAdmission::Shortened(name)));
-        m_data->XML_FdtVariable_Delete(name);
+                                 .arg(applet::ValueAdmission::ShownName(name)));
+        m_data->DropStoredItem(name);
     }
     return true;
 }

@@ -139,6 +139,11 @@ QString Shortened(const QString& text)
     return text.size() <= kQuotedCharacters ? text : text.left(kQuotedCharacters) + QChar(0x2026);
 }
 
+QString ShownName(const QString& name)
+{
+    return name == name.trimmed() ? Shortened(name) : QLatin1Char('\'') + Shortened(name) + QLatin1Char('\'');
+}
+
 QString Refusal(const QString& itemName, const QString& text, const QString& why)
 {
     if (text.size() <= kQuotedCharacters)

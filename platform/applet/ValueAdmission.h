@@ -30,6 +30,10 @@ bool Fits(const Description* description, const AppletItem& item, const QVariant
 // 40 and an ellipsis.
 QString Shortened(const QString& text);
 
+// A stored item's name as a message names it: shortened as above, and in
+// quotes when a blank begins or ends it, so that the blank shows.
+QString ShownName(const QString& name);
+
 // What a refusal tells: "the value 'TEXT' of NAME does not fit the item: WHY";
 // a text of more than 40 characters is quoted by its first 40, once.
 QString Refusal(const QString& itemName, const QString& text, const QString& why);

@@ -81,7 +81,7 @@ QStringList Unmatched(const QString& stored, const QString& held)
     for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it)
         if (!it.key().startsWith(QLatin1String("&&")) && !heldValues.contains(it.key()))
             lines << QStringLiteral("%1 is no item of this device's description: ignored")
-                         .arg(applet::ValueAdmission::Shortened(it.key()));
+                         .arg(applet::ValueAdmission::ShownName(it.key()));
     for (auto it = heldValues.cbegin(); it != heldValues.cend(); ++it) {
         if (it.key().startsWith(QLatin1String("&&")) || storedValues.contains(it.key()))
             continue;

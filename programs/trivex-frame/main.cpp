@@ -14,10 +14,12 @@
 #include "DeadlineDialogService.h"
 #include "DeviceCheck.h"
 #include "EnteredValues.h"
+#include "ItemReader.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
 #include "fennick/communication/clsGatewayHART.h"
 #include "corvane/frame/CorvaneClasses.h"
+#include "corvane/frame/clsStartAlwaysView.h"
 #include "merrow/shell/MerrowClasses.h"
 #include "merrow/shell/global.h"
 #include "platform/flowcalc/FlowcalcClasses.h"
@@ -453,6 +455,11 @@ public:
             err() << m_options.command << ": " << line << Qt::endl;
         for (const entered::Change& change : entered::Changes(stored, held))
             err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
+        // What the values hold that no device takes (a range without a span,
+        // a user curve that falls back): a download refuses it.
+        const auto reader = std::make_shared<ItemReader>();
+        for (const QString& fault : reader->Read(clsStartAlwaysView::kEntryNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            err() << m_options.command << ": " << fault << Qt::endl;
     }
     // A command that failed, was stopped or timed out leaves the project as
     // it was: the DTM's request to store what it holds is refused.

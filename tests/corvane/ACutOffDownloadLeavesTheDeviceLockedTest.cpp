@@ -110,8 +110,8 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();
 
     // The device drops the connection after a few writes (the download
-    // first reads the message and the pressure block).
-    device.dropConnectionAfter(6);
+    // first reads the message, the pressure block and the analog inputs).
+    device.dropConnectionAfter(8);
     ASSERT_TRUE(Download(QStringLiteral("D3"), false));
     ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
     reason = Text(QStringLiteral("XXXTransferFailureXXX"));

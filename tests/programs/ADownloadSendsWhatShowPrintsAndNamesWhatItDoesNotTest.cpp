@@ -94,8 +94,69 @@ TEST(ADownloadOfAnEditedProject, SendsWhatShowPrintsAndNamesEachItemThisDeviceDo
     run = Frame({QStringLiteral("download"), check, QStringLiteral("--device"), device.Address()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("is not sent"))) << run.err.toStdString();
-    const QList<int> commands = device.StopAndListCommands();
-    EXPECT_TRUE(commands.contains(148)) << "the user curve was never written";
+
+    // A curve whose points fall back is no curve the device takes: named as
+    // the project opens, and its download refused before the first write.
+    const QString fallingBack = dir.filePath(QStringLiteral("falling"));
+    const QString fallingInstance = fallingBack + QStringLiteral("/DTM_1.dtmbag");
+    QDir().mkpath(fallingBack);
+    staged::Write(fallingInstance, staged::Edited(Bytes(instance), QStringLiteral("ptrbTabXValue_03"), QStringLiteral("15")));
+    const char* fault = "the user curve falls back: ptrbTabXValue_03 (point 3 of 5) is 15, not above ptrbTabXValue_02 of 20";
+    run = Frame({QStringLiteral("show"), fallingBack});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("show: ") + QLatin1String(fault))) << run.err.toStdString();
+    const QList<int> before = device.StopAndListCommands();
+    EXPECT_TRUE(before.contains(148)) << "the user curve was never written";
+    staged::Simulator again({QStringLiteral("--device-type"), QStringLiteral("137"), QStringLiteral("--revision"),
+                             QStringLiteral("22"), QStringLiteral("--mv"), QStringLiteral("off")});
+    ASSERT_TRUE(again.Listening());
+    run = Frame({QStringLiteral("download"), fallingBack, QStringLiteral("--device"), again.Address()});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String(fault))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("nothing was written"))) << run.err.toStdString();
+    const QList<int> commands = again.StopAndListCommands();
+    for (int written : {35, 144, 148, 185})
+        EXPECT_FALSE(commands.contains(written)) << "command " << written << " was sent";
+}
+
+} // namespace
+
+namespace {
+
+// A device older than revision 21 takes neither the tube diameter nor the
+// transducer scales: a value of the project's there is named as not sent,
+// while a copy of a value another item carries (a transducer scale the flow
+// block copies from the range) is not; an unchanged round trip names nothing.
+TEST(ADownloadOfAnEditedProject, ToARevisionBefore21NamesTheValuesOnlyLaterRevisionsTake)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    for (const char* revision : {"19", "20"}) {
+        SCOPED_TRACE(revision);
+        staged::Simulator device({QStringLiteral("--device-type"), QStringLiteral("137"), QStringLiteral("--revision"),
+                                  QLatin1String(revision), QStringLiteral("--mv"), QStringLiteral("on")});
+        ASSERT_TRUE(device.Listening());
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("older"));
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        const QStringList transfer = {QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                      QStringLiteral("120")};
+        ProgramRun run = Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), QStringLiteral("137")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("is not sent"))) << run.err.toStdString();
+
+        staged::Write(instance, staged::Edited(Bytes(instance), QStringLiteral("mvReserved5"), QStringLiteral("150")));
+        run = Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral(
+            "\"mvReserved5\" is not sent to this device (150 in the project): only a device of revision 21 or later takes it")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(QStringLiteral("is not sent to this device")), 1) << run.err.toStdString();
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // A project whose stored values were edited by hand, downloaded to a locked
 // device: a value its item cannot hold is refused when the project loads,
 // with the item's name and why, and nothing reaches the device, as is a value
-// for an item the description does not know, and a range without a span; a
-// value a rule sets otherwise as the project opens is named; a value the
+// for an item the description does not know; a range without a span is
+// named and never downloaded; a value a rule sets otherwise as the project opens is named; a value the
 // device rounds is no failure, and the project then holds what the device
 // does.
 #include "tests/programs/StagedPrograms.h"
@@ -93,32 +93,52 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
     }
 
     // A value for an item the description does not know (a project of
-    // another version of the description) is named once and reaches nothing.
+    // another version of the description) is named once and reaches nothing;
+    // so is one stored under a known item's name with a blank behind it or
+    // other capitals: it neither stands in for the item nor leaves it missing.
     QByteArray unknown = stored;
-    const QByteArray variable = "&lt;fdt:DtmVariable name=\"pbMessage\"&gt;";
-    ASSERT_TRUE(unknown.contains(variable));
-    unknown.replace(variable, "&lt;fdt:DtmVariable name=\"pbMesage\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display "
-                              "string=\"X\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;" + variable);
+    for (const char* name : {"pbMessage", "alarmSelectCodeCurr"}) {
+        const QByteArray variable = "&lt;fdt:DtmVariable name=\"" + QByteArray(name) + "\"&gt;";
+        ASSERT_TRUE(unknown.contains(variable)) << name;
+        const QByteArray other = name == QByteArrayView("pbMessage") ? QByteArray("pbMesage\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\"X\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;&lt;fdt:DtmVariable name=\"pbMessage ")
+                                                                     : QByteArray("AlarmSelectCodeCurr");
+        unknown.replace(variable, "&lt;fdt:DtmVariable name=\"" + other + "\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display "
+                                  "string=\"2\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;" + variable);
+    }
     Write(Instance(), unknown);
     run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.count(QStringLiteral("pbMesage is no item of this device's description: ignored")), 1)
-        << run.err.toStdString();
+    for (const char* line : {"pbMesage is no item of this device's description: ignored",
+                             "'pbMessage ' is no item of this device's description: ignored",
+                             "AlarmSelectCodeCurr is no item of this device's description: ignored"})
+        EXPECT_EQ(run.err.count(QLatin1String(line)), 1) << line << "\n" << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QLatin1String("missing from the stored project"))) << run.err.toStdString();
     EXPECT_FALSE(Bytes(memory).contains("\"X\"")) << "the value of an item the description does not know reached the device";
+    EXPECT_EQ(Stored(Bytes(Instance()), QStringLiteral("alarmSelectCodeCurr")), Stored(stored, QStringLiteral("alarmSelectCodeCurr")));
+    EXPECT_EQ(Stored(Bytes(Instance()), QStringLiteral("pbMessage")), Stored(stored, QStringLiteral("pbMessage")));
     held = Bytes(memory);
 
-    // A range whose two ends are one value has no span: no device takes it,
-    // and no rule gives it one without turning it round (a reversed output).
-    // It is refused as the project opens, by its items, the show as well.
-    Write(Instance(), Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("100")),
-                             QStringLiteral("ptrbScaleIn100"), QStringLiteral("100")));
-    for (const QString& command : {QStringLiteral("download"), QStringLiteral("show")}) {
-        run = Frame(QStringList{command, Project()} + (command == QLatin1String("show") ? QStringList() : transfer));
-        EXPECT_EQ(run.exitCode, 1) << command.toStdString() << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains("the range ptrbScaleIn0 to ptrbScaleIn100 is 100 to 100 mbar: a range needs a span"))
-            << command.toStdString() << ": " << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << command.toStdString() << ": " << run.out.toStdString();
-    }
+    // A range whose two ends are one value has no span: no device takes it.
+    // The project opens and names it, its download is refused before the
+    // first write, and an upload replaces it.
+    const QByteArray spanless = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("100")),
+                                       QStringLiteral("ptrbScaleIn100"), QStringLiteral("100"));
+    const char* fault = "the range ptrbScaleIn0 to ptrbScaleIn100 is 100 to 100 mbar: a range needs a span";
+    Write(Instance(), spanless);
+    run = Frame(QStringList{QStringLiteral("show"), Project()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("show: ") + QLatin1String(fault))) << run.err.toStdString();
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String(fault))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("nothing was written"))) << run.err.toStdString();
+    EXPECT_EQ(Bytes(memory), held);
+    Write(Instance(), spanless);
+    run = Frame(QStringList{QStringLiteral("upload"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Stored(Bytes(Instance()), QStringLiteral("ptrbScaleIn0")), Stored(stored, QStringLiteral("ptrbScaleIn0")));
+    run = Frame(QStringList{QStringLiteral("show"), Project()});
+    EXPECT_FALSE(run.err.contains(QLatin1String("needs a span"))) << run.err.toStdString();
     EXPECT_EQ(Bytes(memory), held);
 
     // A value the item holds but a rule sets otherwise as the project opens

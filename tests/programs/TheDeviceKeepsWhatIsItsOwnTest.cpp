@@ -4,6 +4,7 @@
 // took from it; the connect says whether the dataset fits the device; the
 // download still gives the device the project's tag and says so.
 #include "tests/programs/StagedPrograms.h"
+#include "sim/DeviceParameters.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -180,3 +181,139 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AStoredItemTheDescriptionDoesNotKnowIsIgnoredBy
 }
 
 } // namespace
+
+namespace {
+
+// The items of the device's own that a download's write records carry (the
+// sensor's construction, the simulation, calibration and trim values, the
+// converter's time constants), as the description says.
+QStringList DevicesOwnADownloadCarries(const applet::Description& description)
+{
+    QStringList items;
+    for (const applet::DescSequence& sequence : description.sequences) {
+        if (sequence.kind != applet::SequenceKind::Write || !sequence.name.startsWith(QLatin1String("download")))
+            continue;
+        for (const QString& recordName : sequence.records) {
+            const applet::DescRecord* record = description.FindRecord(recordName);
+            for (const applet::FieldLayout& field : record && record->kind != applet::RecordKind::Read
+                                                       ? record->request
+                                                       : QList<applet::FieldLayout>()) {
+                const applet::DescObject* object = description.FindObject(field.item);
+                if (object && object->persistent && object->owner == applet::ItemOwner::Device
+                    && !items.contains(object->name))
+                    items << object->name;
+            }
+        }
+    }
+    return items;
+}
+
+// Another value than text that the item takes: the next entry of its
+// enumeration, or a number one step off within its range; "" for none.
+QString OtherValue(const applet::Description& description, const applet::DescObject& object, const QString& text)
+{
+    bool isNumber = false;
+    const double now = text.toDouble(&isNumber);
+    if (!isNumber)
+        return QString();
+    if (!object.enumeration.isEmpty()) {
+        const applet::DescEnumeration* list = description.FindEnumeration(object.enumeration);
+        for (qsizetype i = 0; list && i < list->entries.size(); ++i)
+            if (list->entries.at(i).value == now)
+                return QString::number(list->entries.at((i + 1) % list->entries.size()).value);
+        return QString();
+    }
+    if (object.type != applet::ItemType::Float && object.type != applet::ItemType::Int
+        && object.type != applet::ItemType::Unsigned)
+        return QString();
+    for (const double step : {1.0, -1.0})
+        if (object.InRange(now + step) && (object.type == applet::ItemType::Float || now + step >= 0))
+            return QString::number(now + step);
+    return QString();
+}
+
+} // namespace
+
+// A project read from one device carries that device's own values (the
+// diaphragm and fill fluid of its sensor and remote seals, whether it
+// simulated an input, its calibration, trims and converter time constants)
+// into another device: every such value stored otherwise than the device
+// holds stays the device's, on every variant, and the download names each;
+// what the project gives the device is unchanged by them.
+TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueOfTheDevicesOwnADownloadCarriesStaysTheDevicesAndIsNamed)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    sim::DeviceParameters parameters;
+    QString error;
+    ASSERT_TRUE(parameters.load(TrivexHartDescription() + QStringLiteral("Trivex.tdx"), error)) << error.toStdString();
+    const applet::Description& description = parameters.description();
+    const QStringList own = DevicesOwnADownloadCarries(description);
+    for (const char* item : {"ptrbSensorIsolatorMtl", "ptrbSensorFillFluid", "ptrbNumberRemoteSeal", "ptrbRemoteSealType",
+                             "ptrbRemoteSealIsolatorMtl", "ptrbRemoteSealFillFluid", "mvInDPSimulateEnabled",
+                             "aiDPSimulateEnabled", "timeConstPADC"})
+        ASSERT_TRUE(own.contains(QLatin1String(item))) << item << " is not among the device's own a download carries";
+
+    struct Variant {
+        const char* deviceType;
+        const char* revision;
+        const char* flow;
+    };
+    for (const Variant& variant : {Variant{"137", "22", "on"}, Variant{"137", "21", "off"}, Variant{"137", "19", "on"}}) {
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, flow %3")
+                         .arg(QLatin1String(variant.deviceType), QLatin1String(variant.revision), QLatin1String(variant.flow))
+                         .toStdString());
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("project"));
+        const QString again = dir.filePath(QStringLiteral("again"));
+        const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
+        Simulator device({QStringLiteral("--device-type"), QLatin1String(variant.deviceType), QStringLiteral("--revision"),
+                          QLatin1String(variant.revision), QStringLiteral("--mv"), QLatin1String(variant.flow)});
+        ASSERT_TRUE(device.Listening());
+        ASSERT_EQ(Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), QLatin1String(variant.deviceType)})
+                      .exitCode,
+                  0);
+        const ProgramRun upload = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
+        ASSERT_EQ(upload.exitCode, 0) << upload.err.toStdString();
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        const QByteArray read = Bytes(instance);
+
+        // As another device of the family would have left them.
+        QByteArray edited = read;
+        QStringList changed;
+        for (const QString& name : own) {
+            // A device without the flow function gets no temperature and multivariable block.
+            if (QLatin1String(variant.flow) == QLatin1String("off")
+                && (name.startsWith(QLatin1String("mv")) || name.startsWith(QLatin1String("ttrb"))))
+                continue;
+            const QString stored = Stored(read, name);
+            const QString other = OtherValue(description, *description.FindObject(name), stored);
+            if (stored.isEmpty() || other.isEmpty())
+                continue;
+            edited = Edited(edited, name, other);
+            changed << name;
+        }
+        ASSERT_GE(changed.size(), 6) << changed.join(' ').toStdString();
+        Write(instance, edited);
+
+        const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
+        ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+        for (const QString& name : changed)
+            EXPECT_TRUE(download.err.contains(QRegularExpression(QStringLiteral("\"?%1\"? is the device's own").arg(name))))
+                << name.toStdString() << " is not named\n" << download.err.toStdString();
+
+        ASSERT_EQ(Frame({QStringLiteral("new"), again, QStringLiteral("--device-type"), QLatin1String(variant.deviceType)})
+                      .exitCode,
+                  0);
+        const ProgramRun reread = Frame(QStringList{QStringLiteral("upload"), again, QStringLiteral("--device"), device.Address()} + timeout);
+        ASSERT_EQ(reread.exitCode, 0) << reread.err.toStdString();
+        const QByteArray now = Bytes(again + QStringLiteral("/DTM_1.dtmbag"));
+        for (const QString& name : changed)
+            EXPECT_EQ(Stored(now, name), Stored(read, name)) << name.toStdString() << " was written over";
+        // What the project gives the device is what it gave before.
+        for (const applet::DescObject& object : description.objects) {
+            if (object.owner == applet::ItemOwner::Project && object.persistent && !Stored(read, object.name).isEmpty())
+                EXPECT_EQ(Stored(now, object.name), Stored(read, object.name)) << object.name.toStdString();
+        }
+    }
+}

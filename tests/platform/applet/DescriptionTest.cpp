@@ -145,7 +145,9 @@ TEST(DescriptionTest, EveryItemOfEachTrivexDescriptionHasAnOwner)
             EXPECT_NE(object.owner, ItemOwner::Unknown) << folder << ": " << object.name.toStdString() << " has no owner";
         for (const char* own : {"timeConstPADC", "TIMECONSTTADC", "pbSoftwareSpecHOLLEN", "pbSoftwareRevisionHART",
                                 "ptrbLowerSensorLimit", "ptrbMinSpan", "ptrbStaticPressureMinSpan", "ptrbCalPointHi",
-                                "ptrbMaxSensorValue", "ptrbUpperRangeValueFailure", "hartPv", "diagnosisExtension"})
+                                "ptrbMaxSensorValue", "ptrbUpperRangeValueFailure", "hartPv", "diagnosisExtension",
+                                "ptrbSensorIsolatorMtl", "ptrbRemoteSealFillFluid", "mvInDPSimulateEnabled",
+                                "aiTSimulateStatus"})
             EXPECT_TRUE(description->IsDevicesOwn(QLatin1String(own))) << folder << ": " << own;
         for (const char* projects : {"_tagHart", "pbDescriptor", "pbMessage", "ptrbScaleIn0", "ptrbDamping", "mvRho",
                                      "InCompatibleDataset"})
