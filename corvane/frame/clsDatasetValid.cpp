@@ -401,6 +401,53 @@ QString clsDatasetValid::Refusal()
     return m_why.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, m_why);
 }
 
+QString clsDatasetValid::BeyondDeviceLimits()
+{
+    struct RangeRow {
+        const char* low;
+        const char* high;
+        const char* unit;
+        const char* lowerLimit;
+        const char* upperLimit;
+        bool differentialOnly;
+    };
+    static const RangeRow kRows[] = {
+        {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit", "ptrbLowerSensorLimit", "ptrbUpperSensorLimit", false},
+        {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
+         "ptrbStaticPressureLoLim", "ptrbStaticPressureHiLim", true},
+    };
+    if (!m_registered)
+        return QString();
+    const QString sensorUnit = QStringLiteral("ptrbSensorLimitUnit");
+    for (const RangeRow& row : kRows) {
+        if (row.differentialOnly && m_deviceInfo->ModuleType() != enmModuleType::DIFFERENTIAL_PRESSURE)
+            continue;
+        double lower = 0;
+        double upper = 0;
+        int32_t rangeUnit = 0;
+        int32_t limitUnit = 0;
+        try {
+            lower = Number(QLatin1String(row.lowerLimit));
+            upper = Number(QLatin1String(row.upperLimit));
+            rangeUnit = UnitCode(QLatin1String(row.unit));
+            limitUnit = UnitCode(sensorUnit);
+        } catch (...) {
+            continue; // the device's limits are not known: nothing to judge by
+        }
+        for (const char* end : {row.low, row.high}) {
+            const double value = static_cast<float>(Number(QLatin1String(end)));
+            const double there = m_converter->ChangeUnitValue(value, rangeUnit, limitUnit);
+            const double slack = 4 * std::numeric_limits<float>::epsilon() * std::max({1.0, std::fabs(lower), std::fabs(upper)});
+            if (there - upper <= slack && lower - there <= slack)
+                continue;
+            return QStringLiteral("%1 is %2 %3, beyond the device's sensor limits %4 to %5 %6")
+                .arg(QLatin1String(end), Figure(value), Words(QLatin1String(row.unit)), Figure(lower), Figure(upper),
+                     Words(sensorUnit));
+        }
+    }
+    return QString();
+}
+
 int clsDatasetValid::Evaluate()
 {
     static const CheckRule kRules[] = {

@@ -66,6 +66,11 @@ public:
     // words (the verdict and the values that decide it). Publishes nothing,
     // so the window's state stays what the connect made it.
     QString Refusal();
+    // What the device refuses of the ranges a download writes: an end beyond
+    // its sensor limits (as it answered them) converted into their unit, at
+    // the precision a range travels in; "" when none, or while the device's
+    // limits are not known.
+    QString BeyondDeviceLimits();
 
 public slots:
     // Called by name by the "SoftwareRevision" item: the revision-dependent masks.

@@ -932,9 +932,40 @@ QStringList clsUpDownloadMgr::UnsentNotices()
     return lines;
 }
 
+void clsUpDownloadMgr::TakeDevicesSettingsRead()
+{
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    if (!description || m_chainHead.isEmpty())
+        return;
+    QString text;
+    try {
+        text = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextDevicesOwnKept);
+    } catch (const std::exception& error) {
+        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
+                                       .arg(kSource).arg(kTextDevicesOwnKept).arg(corvane::Describe(error)));
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("\"%1\" is the device's own: the device keeps %2, not %3 as stored");
+    ForEachCarriedItem(*manager, ChainFrom(m_chainHead), true, [&](int32_t handle, const applet::AppletItem& item) {
+        if (!item.IsPersistent() || !item.IsShadowValid() || !description->IsDevicesSetting(item.Name())
+            || applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
+            return;
+        const QString stored = applet::ItemValue::ToText(item.Type(), item.Value(), item.Style());
+        const QString device = applet::ItemValue::ToText(item.Type(), item.Shadow(), item.Style());
+        if (!manager->Write(handle, item.Shadow(), applet::WriteOrigin::Adjust))
+            applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value %3").arg(kSource, item.Name(), device));
+        const QString line = text.arg(item.Name(), device, stored);
+        applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
+        m_devicesValueLines << line;
+    });
+}
+
 void clsUpDownloadMgr::TellDifferences()
 {
     using Difference = comm::TransferOutcome::Difference;
+    if (m_outcome.download)
+        TakeDevicesSettingsRead();
     const auto records = RecordManager();
     QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
     QList<Difference> data = records ? records->Differences() : QList<Difference>();
@@ -1020,7 +1051,9 @@ QString clsUpDownloadMgr::DatasetRefusal() const
                            : nullptr;
     if (!check)
         return QStringLiteral("the dataset cannot be checked against the device");
-    const QString refusal = check->Refusal();
+    QString refusal = check->Refusal();
+    if (refusal.isEmpty())
+        refusal = check->BeyondDeviceLimits();
     return refusal.isEmpty() ? QString() : QStringLiteral("the dataset does not fit the device: ") + refusal;
 }
 

@@ -134,6 +134,11 @@ private:
     // that no record of the chain beginning with first carries, each with
     // why this device does not get it.
     void KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // The values of the device's own that the read records of the download
+    // answered (the temperature block's limits, the hardware revision ...)
+    // and that the project held otherwise: taken as the device holds them,
+    // each named.
+    void TakeDevicesSettingsRead();
     // One line per item kept by KeepUnsentValues, in the user's language.
     QStringList UnsentNotices();
     // What the end of a transfer tells, into the outcome's differences as

@@ -157,15 +157,17 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
-                            std::optional<bool> firstIsLower)
+                            std::optional<bool> firstIsLower, double limitMargin)
 {
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");
     const int32_t work = UnitOf(workUnit, "workUnit");
     const int32_t limit = UnitOf(limitUnit, "limitUnit");
     double f = converter.ChangeUnitValue(first.FloatValue(), range, work);
     const double s = converter.ChangeUnitValue(second.FloatValue(), range, work);
-    const double lo = converter.ChangeUnitValue(lowerLimit.FloatValue(), limit, work);
-    const double hi = converter.ChangeUnitValue(upperLimit.FloatValue(), limit, work);
+    double lo = converter.ChangeUnitValue(lowerLimit.FloatValue(), limit, work);
+    double hi = converter.ChangeUnitValue(upperLimit.FloatValue(), limit, work);
+    lo += limitMargin * std::fabs(lo);
+    hi -= limitMargin * std::fabs(hi);
     const double span = minSpan.FloatValue();
     // A range end or limit that is not a number would be written back as one.
     RequireFinite(f, "first range end");

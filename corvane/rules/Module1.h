@@ -53,10 +53,14 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
 // firstIsLower, where the caller knows it, says which end the first is:
 // ends that are one value then part the way the range stands (the lower
 // end moves below the upper), instead of the first always moving above.
+// limitMargin, a fraction of each limit's magnitude, holds the range that
+// much inside the limits: where the device converts the range into the
+// limits' unit with constants of its own, an end held exactly at a limit may
+// lie beyond it there.
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
-                            std::optional<bool> firstIsLower = std::nullopt);
+                            std::optional<bool> firstIsLower = std::nullopt, double limitMargin = 0);
 
 // Binds the two items of the message-box rule in a component's collection
 // under the keys "ActiveForms" and "EngineeringContext".

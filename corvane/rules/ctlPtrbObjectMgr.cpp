@@ -9,6 +9,7 @@
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/ComError.h"
 #include <QLabel>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -25,6 +26,22 @@ constexpr int32_t kMsgSquareRooting = 2000;
 constexpr int32_t kMsgDpUnitMbar = 2001;
 constexpr int32_t kMsgStaticUnitMbar = 2002;
 const QString kMbar = QStringLiteral("mbar");
+// How far inside its sensor limits a range given in another unit than the
+// limits is held, as a fraction of each limit: the device converts the range
+// into its own unit with constants that differ from the DTM's by up to some
+// parts in 100000 (the water column's temperature), and refuses an end that
+// lies beyond a limit there.
+constexpr double kOtherUnitLimitMargin = 1e-4;
+// The pressure units that are decimal multiples of the pascal (HART, then
+// PROFIBUS and FOUNDATION Fieldbus codes): between two of them every device
+// converts exactly, and a range is held at the limit itself.
+constexpr int16_t kDecimalPressureUnits[] = {7, 8, 11, 12, 237, 1130, 1131, 1132, 1133, 1136, 1137, 1138};
+
+bool Decimal(int16_t unit)
+{
+    return std::find(std::cbegin(kDecimalPressureUnits), std::cend(kDecimalPressureUnits), unit)
+           != std::cend(kDecimalPressureUnits);
+}
 
 using ctl = ctlPtrbObjectMgr;
 
@@ -428,10 +445,14 @@ void ctlPtrbObjectMgr::RangeClamp(const RangeRule& rule, bool upperEnd, bool sup
         if (rule.lowerLimitIsZero && !upperEnd)
             Item(rule.lowerLimit)->SetFloatValue(0);
         const auto asUnit = [this](Control control) { return QVariant::fromValue(&Item(control)->AppItem()); };
+        const int16_t rangeUnit = UnitCode(rule.unit);
+        const int16_t limitUnit = UnitCode(appPtrbSensorLimitUnit);
+        const double margin = rangeUnit == limitUnit || (Decimal(rangeUnit) && Decimal(limitUnit)) ? 0 : kOtherUnitLimitMargin;
         Module1::AdjustRangeWithMinSpan(*m_converter, Item(upperEnd ? rule.high : rule.low)->AppItem(),
                                         Item(upperEnd ? rule.low : rule.high)->AppItem(), asUnit(rule.unit),
                                         Item(rule.minSpan)->AppItem(), WorkUnit(), Item(rule.lowerLimit)->AppItem(),
-                                        Item(rule.upperLimit)->AppItem(), asUnit(appPtrbSensorLimitUnit), !upperEnd);
+                                        Item(rule.upperLimit)->AppItem(), asUnit(appPtrbSensorLimitUnit), !upperEnd,
+                                        margin);
     });
 }
 

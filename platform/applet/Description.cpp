@@ -56,6 +56,14 @@ const DescObject* Description::FindObject(const QString& name) const
     return Lookup(objects, m_objects, name);
 }
 
+bool Description::IsDevicesSetting(const QString& name) const
+{
+    static const QStringList kChanging{QStringLiteral("measured"), QStringLiteral("minmax"), QStringLiteral("counter"),
+                                       QStringLiteral("status")};
+    const DescObject* object = FindObject(name);
+    return object && object->owner == ItemOwner::Device && !kChanging.contains(object->kind);
+}
+
 ItemOwner Description::OwnerOf(const QString& name) const
 {
     const DescObject* object = FindObject(name);

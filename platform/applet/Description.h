@@ -38,6 +38,8 @@ struct DescObject {
     QString enumeration;     // name of its enumeration, or empty
     ObjectScope scope = ObjectScope::Device;
     bool persistent = true;
+    // Why the owner is what it is ("limits", "measured", ...); empty where the description does not say.
+    QString kind;
     std::optional<double> minimum;   // the range a device accepts, where one is given
     std::optional<double> maximum;
     bool dateText = false;           // a text that holds a date, "yyyy-MM-dd" (or nothing)
@@ -142,6 +144,12 @@ public:
     ItemOwner OwnerOf(const QString& name) const;
     // True for an item that is the device's own.
     bool IsDevicesOwn(const QString& name) const { return OwnerOf(name) == ItemOwner::Device; }
+    // Whether the item is of the device's own and holds a value the device
+    // keeps as it was set (its identification, construction, revisions,
+    // limits, calibration, converter time constants, simulation), not one it
+    // measures, counts or reports as its state: a project's other value of it
+    // is another device's.
+    bool IsDevicesSetting(const QString& name) const;
     const DescEnumeration* FindEnumeration(const QString& name) const;
     const DescRecord* FindRecord(const QString& name) const;
     const DescSequence* FindSequence(const QString& name) const;

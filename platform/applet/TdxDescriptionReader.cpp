@@ -154,6 +154,7 @@ bool Reader::ReadObjects(const xml::XmlNode& root, Description& d)
         object.owner = owner == QLatin1String("device")    ? ItemOwner::Device
                        : owner == QLatin1String("project") ? ItemOwner::Project
                                                            : ItemOwner::Unknown;
+        object.kind = node.Attribute(QStringLiteral("kind"));
         const QString persistent = node.Attribute(QStringLiteral("persistent"));
         object.persistent = persistent.isEmpty() ? object.scope == ObjectScope::Device
                                                  : (persistent == QLatin1String("true") || persistent == QLatin1String("1"));

@@ -110,8 +110,9 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();
 
     // The device drops the connection after a few writes (the download
-    // first reads the message, the pressure block and the analog inputs).
-    device.dropConnectionAfter(8);
+    // first reads the message, the physical and pressure blocks and the
+    // analog inputs).
+    device.dropConnectionAfter(9);
     ASSERT_TRUE(Download(QStringLiteral("D3"), false));
     ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
     reason = Text(QStringLiteral("XXXTransferFailureXXX"));

@@ -229,9 +229,10 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
 
     // A range beyond the sensor limit in its unit (5 to 80 psi on a 250 mbar
     // cell) is held within the limits as the project opens, upright and the
-    // minimum span wide, and named; that span, set in psi, passes the check
-    // before writing although its single-precision ends lie a rounding step
-    // short of the minimum.
+    // minimum span wide, and named: in psi a ten-thousandth inside the limit,
+    // which the device converts with constants of its own; that span, set in
+    // psi, passes the check before writing although its single-precision
+    // ends lie a rounding step short of the minimum.
     edited = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("5")),
                     QStringLiteral("ptrbScaleIn100"), QStringLiteral("80"));
     for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
@@ -239,11 +240,50 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
     Write(Instance(), edited);
     run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn0 is '3.5534232' in the project, not '5' as stored"))
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn0 is '3.5530605' in the project, not '5' as stored"))
         << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn100 is '3.625942' in the project, not '80' as stored"))
+    EXPECT_TRUE(run.err.contains("download: ptrbScaleIn100 is '3.6255794' in the project, not '80' as stored"))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QLatin1String("download finished: success"))) << run.err.toStdString();
+
+    // The device ranged 5 to 80 inH2O, so that it gives its sensor limits in
+    // inH2O, and the range's unit edited to kPa in the stored file: the range
+    // is held within the limits as the project opens, far enough inside
+    // that the device, converting with constants of its own, takes it.
+    edited = Edited(Edited(stored, QStringLiteral("ptrbScaleIn0"), QStringLiteral("5")),
+                    QStringLiteral("ptrbScaleIn100"), QStringLiteral("80"));
+    for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
+        edited = Edited(edited, unit, QStringLiteral("1"));
+    Write(Instance(), edited);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Frame(QStringList{QStringLiteral("upload"), Project()} + transfer);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray inWater = Bytes(Instance());
+    ASSERT_EQ(Stored(inWater, QStringLiteral("ptrbSensorLimitUnit")), QStringLiteral("1"));
+    const QString upperLimit = Stored(inWater, QStringLiteral("ptrbUpperSensorLimit"));
+    edited = inWater;
+    for (const QString& unit : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
+        edited = Edited(edited, unit, QStringLiteral("12"));
+    Write(Instance(), edited);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("download: ptrbScaleIn100 is '"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QLatin1String("Too High"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("download finished: success"))) << run.err.toStdString();
+
+    // A range beyond the device's limits that the project's stored limits
+    // let through (wider than this device's) is refused before the first
+    // write, although it lies within the tenth the dataset check allows.
+    edited = Edited(Edited(inWater, QStringLiteral("ptrbUpperSensorLimit"), QStringLiteral("110")),
+                    QStringLiteral("ptrbScaleIn100"), QString::number(upperLimit.toDouble() * 1.05));
+    Write(Instance(), edited);
+    held = Bytes(memory);
+    run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("beyond the device's sensor limits"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QLatin1String("nothing was written"))) << run.err.toStdString();
+    EXPECT_EQ(Bytes(memory), held);
 }
 
 } // namespace

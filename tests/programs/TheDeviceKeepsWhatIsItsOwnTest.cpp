@@ -184,23 +184,33 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AStoredItemTheDescriptionDoesNotKnowIsIgnoredBy
 
 namespace {
 
-// The items of the device's own that a download's write records carry (the
+// The values of the device's own that a download's records carry or read
+// before they write, and that the device keeps as they were set: the
 // sensor's construction, the simulation, calibration and trim values, the
-// converter's time constants), as the description says.
-QStringList DevicesOwnADownloadCarries(const applet::Description& description)
+// converter's time constants, the sensor limits and minimum spans (not the
+// units they are given in, which convert them) and the hardware revision,
+// as the description says.
+QStringList DevicesSettingsADownloadMeets(const applet::Description& description)
 {
+    static const QStringList kKinds{QStringLiteral("construction"), QStringLiteral("simulation"),
+                                    QStringLiteral("calibration"), QStringLiteral("adc"), QStringLiteral("limits")};
     QStringList items;
     for (const applet::DescSequence& sequence : description.sequences) {
         if (sequence.kind != applet::SequenceKind::Write || !sequence.name.startsWith(QLatin1String("download")))
             continue;
         for (const QString& recordName : sequence.records) {
             const applet::DescRecord* record = description.FindRecord(recordName);
-            for (const applet::FieldLayout& field : record && record->kind != applet::RecordKind::Read
-                                                       ? record->request
-                                                       : QList<applet::FieldLayout>()) {
+            if (!record)
+                continue;
+            const bool read = record->kind == applet::RecordKind::Read;
+            for (const applet::FieldLayout& field : read ? record->response : record->request) {
                 const applet::DescObject* object = description.FindObject(field.item);
-                if (object && object->persistent && object->owner == applet::ItemOwner::Device
-                    && !items.contains(object->name))
+                if (!object || !object->persistent || object->owner != applet::ItemOwner::Device
+                    || items.contains(object->name))
+                    continue;
+                const bool unitOfLimits = object->kind == QLatin1String("limits") && !object->enumeration.isEmpty();
+                const bool hardware = object->kind == QLatin1String("revision") && object->name.contains(QLatin1String("Hardware"));
+                if ((kKinds.contains(object->kind) && !unitOfLimits) || hardware)
                     items << object->name;
             }
         }
@@ -236,11 +246,12 @@ QString OtherValue(const applet::Description& description, const applet::DescObj
 
 // A project read from one device carries that device's own values (the
 // diaphragm and fill fluid of its sensor and remote seals, whether it
-// simulated an input, its calibration, trims and converter time constants)
-// into another device: every such value stored otherwise than the device
+// simulated an input, its calibration, trims and converter time constants,
+// the limits and minimum spans of its sensors, its hardware revision) into
+// another device: every such value stored otherwise than the device
 // holds stays the device's, on every variant, and the download names each;
 // what the project gives the device is unchanged by them.
-TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueOfTheDevicesOwnADownloadCarriesStaysTheDevicesAndIsNamed)
+TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueTheDeviceKeepsAsSetStaysTheDevicesAndIsNamed)
 {
     const ProgramRun registration = staged::Register();
     ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
@@ -248,11 +259,12 @@ TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueOfTheDevicesOwnADownloadCarriesStaysT
     QString error;
     ASSERT_TRUE(parameters.load(TrivexHartDescription() + QStringLiteral("Trivex.tdx"), error)) << error.toStdString();
     const applet::Description& description = parameters.description();
-    const QStringList own = DevicesOwnADownloadCarries(description);
+    const QStringList own = DevicesSettingsADownloadMeets(description);
     for (const char* item : {"ptrbSensorIsolatorMtl", "ptrbSensorFillFluid", "ptrbNumberRemoteSeal", "ptrbRemoteSealType",
                              "ptrbRemoteSealIsolatorMtl", "ptrbRemoteSealFillFluid", "mvInDPSimulateEnabled",
-                             "aiDPSimulateEnabled", "timeConstPADC"})
-        ASSERT_TRUE(own.contains(QLatin1String(item))) << item << " is not among the device's own a download carries";
+                             "aiDPSimulateEnabled", "timeConstPADC", "ttrbCalMinSpan", "ttrbLowerSensorLimit",
+                             "pbHardwareRev"})
+        ASSERT_TRUE(own.contains(QLatin1String(item))) << item << " is not among the device's own a download meets";
 
     struct Variant {
         const char* deviceType;
@@ -312,8 +324,9 @@ TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueOfTheDevicesOwnADownloadCarriesStaysT
             EXPECT_EQ(Stored(now, name), Stored(read, name)) << name.toStdString() << " was written over";
         // What the project gives the device is what it gave before.
         for (const applet::DescObject& object : description.objects) {
-            if (object.owner == applet::ItemOwner::Project && object.persistent && !Stored(read, object.name).isEmpty())
+            if (object.owner == applet::ItemOwner::Project && object.persistent && !Stored(read, object.name).isEmpty()) {
                 EXPECT_EQ(Stored(now, object.name), Stored(read, object.name)) << object.name.toStdString();
+            }
         }
     }
 }
