@@ -40,6 +40,7 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // says so, and no download sends it; an upload replaces it.
     m_entryFault = EnteredRanges::Refusal(*m_manager);
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
+    m_enteredRanges = entered;
     m_form = std::make_unique<frmRecordItemHandler>();
     m_form->setViewRef(shared_from_this());
     m_form->Load();
@@ -126,11 +127,17 @@ QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairT
     // Whether a range entered without a span is judged on the values as
     // they entered, before a rule gave it one.
     const QString entered = spanless ? *spanless : m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
+    const EnteredRanges::Snapshot ends = m_manager ? EnteredRanges::Take(*m_manager) : EnteredRanges::Snapshot{};
     QString failure = Derive(how, before, true);
     RememberIdentity();
     if (!m_started || !m_manager)
         return failure;
     m_entryFault = entered;
+    // The project's own ranges as they entered, unless the view was started
+    // with them (then they were taken before any rule was bound).
+    if (!spanless)
+        m_enteredRanges = ends;
+    m_ruledRanges = EnteredRanges::Take(*m_manager);
     for (const QString& fault : {entered, EnteredCurve::Refusal(*m_manager)})
         if (!fault.isEmpty())
             failure = failure.isEmpty() ? fault : failure + QStringLiteral("; ") + fault;
@@ -142,6 +149,18 @@ QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairT
 QString clsStartAlwaysView::EntryFault() const
 {
     return m_entryFault;
+}
+
+QStringList clsStartAlwaysView::GiveBackRuledRanges()
+{
+    if (!m_started || !m_manager || m_enteredRanges.low.isEmpty())
+        return QStringList();
+    const QStringList lines = EnteredRanges::GiveBack(*m_manager, m_enteredRanges, m_ruledRanges);
+    if (!lines.isEmpty())
+        m_ruledRanges = EnteredRanges::Take(*m_manager);
+    for (const QString& line : lines)
+        applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(line));
+    return lines;
 }
 
 void clsStartAlwaysView::TellEntryFaults()
@@ -278,6 +297,8 @@ void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
     RememberIdentity();
     // The device's values replaced what the project held.
     m_entryFault = m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
+    m_enteredRanges = m_manager ? EnteredRanges::Take(*m_manager) : EnteredRanges::Snapshot{};
+    m_ruledRanges = m_enteredRanges;
     TellEntryFaults();
     TellReceivers(
         corvane::UploadCompletedReceivers(), QStringLiteral("the upload's end"),

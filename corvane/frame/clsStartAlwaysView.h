@@ -10,6 +10,7 @@
 // again.
 #include "corvane/frame/clsCompCol.h"
 #include "corvane/rules/TwinItems.h"
+#include "corvane/rules/EnteredRanges.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/IViewEx.h"
 #include "platform/applet/View.h"
@@ -76,6 +77,11 @@ public:
     // What the project holds that no device takes and no rule may mend: a
     // range that entered without a span (until an upload replaces it); "" when none.
     QString EntryFault() const;
+    // The ranges the rules set as the values entered by values of the
+    // device's own that the connected device holds otherwise take their
+    // ends again as they entered (EnteredRanges::GiveBack); the lines that
+    // name each.
+    QStringList GiveBackRuledRanges();
     // Before a download: each twin pair is given one value as above (a
     // value a default dataset wrote into one item only), nothing else; a
     // copy the user edited on a page keeps the edit.
@@ -119,6 +125,9 @@ private:
     bool m_started = false;
     QString m_refusal;
     QString m_entryFault;
+    // The ranges as the values entered, and as the rules then left them.
+    EnteredRanges::Snapshot m_enteredRanges;
+    EnteredRanges::Snapshot m_ruledRanges;
     // "currentSequence", bound to hear the refresh of a reload.
     clsAppItemCollection m_reload;
     // Item name -> its text when the values entered.

@@ -680,6 +680,12 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // A range that entered without a span is no rule's to give one.
         if (failure.isEmpty() && view)
             failure = view->EntryFault();
+        // A range the rules set by another device's values (the stored
+        // sensor limits, minimum span) is judged by this device's, as it
+        // answered at connect: given back before the checks.
+        QStringList givenBack;
+        if (failure.isEmpty() && view)
+            givenBack = view->GiveBackRuledRanges();
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
         if (failure.isEmpty())
@@ -688,6 +694,7 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // device's as they stand: taken before anything is checked or kept.
         if (failure.isEmpty())
             failure = KeepDevicesValues(*manager, name);
+        m_devicesValueLines = givenBack + m_devicesValueLines;
         if (const auto records = RecordManager(); failure.isEmpty() && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
@@ -830,6 +837,20 @@ void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, i
 void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
 {
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    // The device's own values a read record of the chain brought (the
+    // temperature block's limits and minimum span) judge a range the rules
+    // set by another device's before its record sends it.
+    if (const auto view = m_view.lock(); view && manager) {
+        const QStringList givenBack = view->GiveBackRuledRanges();
+        m_devicesValueLines << givenBack;
+        // What this record sends is what the project now holds.
+        const auto described = givenBack.isEmpty() ? nullptr : manager->GetDescription();
+        const applet::DescRecord* sending = described ? described->FindRecord(record) : nullptr;
+        for (const applet::FieldLayout& field : sending ? sending->request : QList<applet::FieldLayout>())
+            for (auto& [sentHandle, value] : m_sent)
+                if (sentHandle == manager->HandleOf(field.item))
+                    value = manager->Item(sentHandle)->Value();
+    }
     const auto description = manager ? manager->GetDescription() : nullptr;
     const applet::DescRecord* layout = description && !m_devicesValues.isEmpty() ? description->FindRecord(record) : nullptr;
     for (const applet::FieldLayout& field : layout ? layout->request : QList<applet::FieldLayout>())

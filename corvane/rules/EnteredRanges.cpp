@@ -1,7 +1,10 @@
 #include "corvane/rules/EnteredRanges.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
+#include "platform/applet/ValueAdmission.h"
 #include "platform/applet/clsAppletItemManager.h"
+#include <array>
+#include <utility>
 
 namespace EnteredRanges {
 
@@ -11,13 +14,44 @@ struct RangeRow {
     const char* low;
     const char* high;
     const char* unit;
+    // The values of the device's own the range rule judges the range by.
+    std::array<const char*, 5> bounds;
 };
 
 constexpr RangeRow kRanges[] = {
-    {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit"},
-    {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit"},
-    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit"},
+    {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit",
+     {"ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit"}},
+    {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
+     {"ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit", nullptr}},
+    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit",
+     {"ttrbLowerSensorLimit", "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbCalUnit", "ttrbSensorLimitUnit"}},
 };
+
+// The item's text as the device answered it in this connection, else as the dataset holds it.
+QString DevicesText(applet::clsAppletItemManager& manager, const char* name)
+{
+    const int32_t handle = manager.HandleOf(QLatin1String(name));
+    const applet::AppletItem* item = handle > 0 ? manager.Item(handle) : nullptr;
+    if (!item)
+        return QString();
+    QString text;
+    int32_t failed = 0;
+    manager.GetValueAsText(handle, text, item->IsShadowValid(), failed);
+    return failed == 0 ? text.trimmed() : QString();
+}
+
+// The bounds of the range, one text.
+QString Bounds(applet::clsAppletItemManager& manager, const RangeRow& range, QStringList* names = nullptr)
+{
+    QStringList texts;
+    for (const char* bound : range.bounds)
+        if (bound) {
+            texts << DevicesText(manager, bound);
+            if (names)
+                *names << QLatin1String(bound);
+        }
+    return texts.join(QLatin1Char('|'));
+}
 
 // The item's value as the dataset shows it (a unit by its name); "" when
 // the description lacks the item.
@@ -72,8 +106,51 @@ Snapshot Take(applet::clsAppletItemManager& manager)
     for (const RangeRow& range : kRanges) {
         snapshot.low << Shown(manager, range.low);
         snapshot.high << Shown(manager, range.high);
+        snapshot.bounds << Bounds(manager, range);
     }
     return snapshot;
+}
+
+QStringList GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled)
+{
+    QStringList lines;
+    int index = 0;
+    for (const RangeRow& range : kRanges) {
+        const int at = index++;
+        QStringList names;
+        const QString bounds = Bounds(manager, range, &names);
+        const QString low = Shown(manager, range.low);
+        const QString high = Shown(manager, range.high);
+        // Judged by the bounds it entered with, left as the rules set it
+        // then, and set otherwise than it entered: the rules' doing.
+        if (bounds == ruled.bounds.value(at) || low != ruled.low.value(at) || high != ruled.high.value(at)
+            || (low == entered.low.value(at) && high == entered.high.value(at)))
+            continue;
+        const QStringList before = ruled.bounds.value(at).split(QLatin1Char('|'));
+        const QStringList now = bounds.split(QLatin1Char('|'));
+        QStringList differ;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (before.value(i) != now.value(i))
+                differ << QStringLiteral("%1 %2, not %3").arg(names.at(i), now.value(i), before.value(i));
+        const auto description = manager.GetDescription();
+        bool taken = true;
+        for (const auto& [name, text] : {std::pair{range.low, entered.low.value(at)}, std::pair{range.high, entered.high.value(at)}}) {
+            const int32_t handle = manager.HandleOf(QLatin1String(name));
+            const applet::AppletItem* item = manager.Item(handle);
+            QVariant value;
+            QString why;
+            taken = taken && item && applet::ValueAdmission::FromText(description.get(), *item, text, value, why)
+                    && manager.Write(handle, value, applet::WriteOrigin::Client);
+        }
+        if (!taken)
+            continue;
+        lines << QStringLiteral("the range %1 to %2 is %3 to %4 %5 again, as stored: the rules had set %6 to %7 "
+                                "by values of the device's own this device holds otherwise (%8)")
+                     .arg(QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
+                          Shown(manager, range.high), UnitWords(manager, range.unit), low, high,
+                          differ.join(QStringLiteral("; ")));
+    }
+    return lines;
 }
 
 QString TurnedRound(applet::clsAppletItemManager& manager, const Snapshot& entered)

@@ -19,12 +19,22 @@ namespace EnteredRanges {
 // range has one. Items the variant's description lacks are not checked.
 QString Refusal(applet::clsAppletItemManager& manager);
 
-// The ends of each range as the dataset holds them (texts as shown), taken
-// before the rules run over values that enter.
+// The ends of each range as the dataset holds them (texts as shown), and the
+// values of the device's own that bound it (its sensor limits, minimum span
+// and their units, one text per range), taken before or after the rules ran
+// over values that enter.
 struct Snapshot {
-    QStringList low, high;
+    QStringList low, high, bounds;
 };
 Snapshot Take(applet::clsAppletItemManager& manager);
+
+// The ranges the rules set otherwise as the values entered, judged by
+// values of the device's own that the connected device holds otherwise
+// (its answers where it gave them, else the dataset's): each range the
+// rules left as they set it takes its ends again as they entered, so that
+// the device's own values judge it, not another device's; one line for
+// each range given back, naming the values that differ.
+QStringList GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled);
 
 // Why the ranges cannot be taken after the rules ran over them: a range
 // that entered upright (or reversed) and that the rules turned round or

@@ -330,3 +330,56 @@ TEST(TheDeviceKeepsWhatIsItsOwn, EveryValueTheDeviceKeepsAsSetStaysTheDevicesAnd
         }
     }
 }
+
+namespace {
+
+// Values of the device's own bound the rules that keep a range within the
+// sensor limits and apart by the minimum span. Stored otherwise than the
+// connected device holds them (another device's, or edited), they judge the
+// range only until the device answers: the download gives the range back as
+// it was stored, judged by this device's values, names it, and the device
+// holds the stored range.
+TEST(TheDeviceKeepsWhatIsItsOwn, ARangeTheRulesSetByAnotherDevicesLimitsIsJudgedByThisDevices)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
+    Simulator device({QStringLiteral("--revision"), QStringLiteral("22"), QStringLiteral("--mv"), QStringLiteral("on")});
+    ASSERT_TRUE(device.Listening());
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    ProgramRun run = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray read = Bytes(instance);
+
+    struct Bound {
+        const char* item;
+        const char* stored;   // another device's value
+        const char* end;      // the range end the rules set by it
+    };
+    for (const Bound& bound : {Bound{"ttrbCalMinSpan", "205", "ttrbPrimaryValueRange0"},
+                               Bound{"ptrbUpperSensorLimit", "150", "ptrbScaleIn100"}}) {
+        SCOPED_TRACE(bound.item);
+        Write(instance, Edited(read, QLatin1String(bound.item), QLatin1String(bound.stored)));
+        run = Frame({QStringLiteral("show"), project});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("show: %1 is '").arg(QLatin1String(bound.end))))
+            << "the rules did not judge by the stored value\n" << run.err.toStdString();
+        run = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("again, as stored"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(bound.item))) << run.err.toStdString();
+
+        const QString again = dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(bound.item)));
+        ASSERT_EQ(Frame({QStringLiteral("new"), again}).exitCode, 0);
+        run = Frame(QStringList{QStringLiteral("upload"), again, QStringLiteral("--device"), device.Address()} + timeout);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(Stored(Bytes(again + QStringLiteral("/DTM_1.dtmbag")), QLatin1String(bound.end)),
+                  Stored(read, QLatin1String(bound.end)))
+            << "the device holds the range another device's value set";
+    }
+}
+
+} // namespace
