@@ -26,6 +26,9 @@ constexpr const char* kPointCount[] = {"A curve holds %1 to %2 points.", "Eine K
 constexpr const char* kNoPoint[] = {"There is no point %1.", "Es gibt keinen Punkt %1."};
 constexpr const char* kNotPercent[] = {"\"%1\" is not a value from 0 to 100 %.",
                                        "\"%1\" ist kein Wert von 0 bis 100 %."};
+constexpr const char* kFallsBack[] = {"X %1 of point %2 does not lie above X %3 of point %4: the points of a curve rise.",
+                                      "X %1 von Punkt %2 liegt nicht über X %3 von Punkt %4: die Punkte einer Kennlinie "
+                                      "steigen."};
 
 // The command switches as pages set them by name.
 struct CommandProperty {
@@ -273,6 +276,12 @@ bool PioUserCurve::SetPoint(int i, double x, double y)
     bool written = i >= 0 && i < m_points.size();
     if (!written)
         error = InUserLanguage(kNoPoint).arg(i + 1);
+    // A point whose X falls back behind the point before it makes a curve
+    // no device takes: refused as it is entered.
+    if (written && i > 0 && !(x > m_points[i - 1].x())) {
+        written = false;
+        error = InUserLanguage(kFallsBack).arg(x).arg(i + 1).arg(m_points[i - 1].x()).arg(i);
+    }
     written = written && WriteNumber(m_x[static_cast<size_t>(i)], x, error) &&
               WriteNumber(m_y[static_cast<size_t>(i)], y, error);
     if (!written) {

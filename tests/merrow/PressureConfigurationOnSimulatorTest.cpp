@@ -309,6 +309,10 @@ TEST_F(PressurePage, AnEditedUserCurveIsDrawnAndMarkedDirtyOnceWhenASequenceStar
     const QList<QPointF> points = {{0, 0}, {25, 10}, {50, 30}, {75, 60}, {100, 100}};
     for (int i = 0; i < points.size(); ++i)
         ASSERT_TRUE(curve->SetPoint(i, points[i].x(), points[i].y())) << i;
+    // A point that falls back behind the one before it is refused as it is entered, by name.
+    EXPECT_FALSE(curve->SetPoint(2, 10, 30));
+    EXPECT_TRUE(LastMessage(applet.dialogs).contains(QStringLiteral("X 10 of point 3 does not lie above X 25 of point 2")))
+        << LastMessage(applet.dialogs).toStdString();
     EXPECT_FALSE(curve->ShowsPreset());
     EXPECT_EQ(curve->ShownCurve(), points);
     EXPECT_TRUE(curve->Modified());
