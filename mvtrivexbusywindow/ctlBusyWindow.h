@@ -36,6 +36,7 @@ public:
     void RaiseEnableWindow() { emit EnableWindow(); }
     void RaiseDisableWindow() { emit DisableWindow(); }
     void RaiseDataSaveUnconfirmed(int seconds) { emit DataSaveUnconfirmed(seconds); }
+    void RaiseCancelled() { emit Cancelled(); }
     // The form the control sits on; the control itself when it sits on none.
     QWidget* GetParentForm() const;
 
@@ -51,6 +52,8 @@ signals:
     void DisableWindow();
     // The device did not end a data save within the window's limit; the window let go.
     void DataSaveUnconfirmed(int seconds);
+    // The user pressed Cancel: the function that runs ends as cancelled.
+    void Cancelled();
 
 protected:
     // The control takes the size of its label.

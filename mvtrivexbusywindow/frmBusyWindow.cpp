@@ -8,6 +8,7 @@
 #include "pioitems/PioControlItemHandler.h"
 #include "pioitems/PioSequenceItem.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/RecordRunner.h"
 #include "platform/applet/SubItemName.h"
 #include "platform/loop/TimerService.h"
 #include <QCloseEvent>
@@ -99,6 +100,10 @@ QString ChainOf(const QString& name)
     return QString();
 }
 
+// "XXXTransferCompletedXXX" while an upload or download chain runs: between
+// two of its sequences no sequence runs, yet the transfer goes on.
+const QString kTransferRunning = QStringLiteral("0");
+
 // Names that hold the window without showing anything, and names that change nothing.
 const char* const kHoldingChecks[] = {"CheckDataBurn", "CheckBusy"};
 const char* const kIgnoredSequences[] = {"SetEnableBurnDelayCyclic"};
@@ -129,6 +134,12 @@ constexpr uint8_t kDataSaveBit = 0x02;
 
 constexpr int kSequenceAdjustActive = 128;
 constexpr int kProgressMaximum = 100;
+const QString kProgressFormat = QStringLiteral("%p%");
+
+// The longest a record waits for a busy device: its repeats, one after the
+// other. The bar shows how much of that has passed, its caption the seconds.
+constexpr qint64 kLongestWaitMs =
+    qint64(applet::RecordRunner::kMaxRepeatsErrorCode) * applet::RecordRunner::kRepeatDelayMs;
 
 // Runs one step; a failure is traced and the window carries on.
 void Step(const char* what, const std::function<void()>& step)
@@ -178,6 +189,7 @@ frmBusyWindow::frmBusyWindow() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWind
     m_appConnectionStatus = AppItem("appConnectionStatus", "&&private&&Connect");
     m_appAbortSequences = AppItem("appAbortSequences", "abortSequences");
     m_appCurrentRecord = AppItem("appCurrentRecord", "currentRecord");
+    m_appTransferCompleted = AppItem("appTransferCompleted", "XXXTransferCompletedXXX");
     m_appSequenceProgress = AppItem("appSequenceProgress", "");
     m_sequenceItem = new pioitems::PioSequenceItem(this);
     m_sequenceItem->setObjectName(QStringLiteral("sequenceItem"));
@@ -191,6 +203,7 @@ frmBusyWindow::frmBusyWindow() : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWind
     connect(m_appDiagnosisExtension, &PioAppItem::ValueChanged, this, [this] { appDiagnosisExtension_ValueChanged(); });
     connect(m_appAbortSequences, &PioAppItem::ValueChanged, this, [this] { appAbortSequences_ValueChanged(); });
     connect(m_appConnectionStatus, &PioAppItem::ValueChanged, this, [this] { appConnectionStatus_ValueChanged(); });
+    connect(m_appTransferCompleted, &PioAppItem::ValueChanged, this, [this] { appTransferCompleted_ValueChanged(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 
     m_timer1 = loop::TimerService::instance().CreateTimer([this] { Timer1_Timer(); });
@@ -257,6 +270,8 @@ void frmBusyWindow::Form_Unload()
     m_deviceInfo.reset();
     m_shown = m_hold = m_letGo = m_resetPending = m_dataSaveSeen = false;
     m_dataSaveStartMs = -1;
+    m_waitStartMs = -1;
+    m_heldText.clear();
     m_chain.clear();
     m_chainSteps = 0;
     m_lastHartResponse = m_lastFieldbusClass = 0;
@@ -300,6 +315,11 @@ void frmBusyWindow::appCurrentSequence_ValueChanged()
         // report even when it read what it read before, which notifies no change.
         if (OneOf(previous, kHoldingChecks))
             appDiagnosisExtension_ValueChanged();
+        // Between the sequences of a transfer the window stays: hidden and
+        // shown again for each, it would drop a click on Cancel and give the
+        // main window back for a moment.
+        if (TransferRunning())
+            return;
         HideBusyWindow();
         return;
     }
@@ -315,6 +335,8 @@ void frmBusyWindow::appCurrentSequence_ValueChanged()
         return;
     }
     BindSequence(value);
+    // A wait for the device that was shown ends with the sequence it held up.
+    EndWait(true);
     // The bar shows how far the work is, the label what it is: the sequence's
     // name is the description's, not the user's. The sequences of one chain
     // share the bar, which goes on where the one before left it.
@@ -326,7 +348,7 @@ void frmBusyWindow::appCurrentSequence_ValueChanged()
         m_chainSteps = 0;
         m_progressBar->setValue(0);
     }
-    m_progressBar->setFormat(QStringLiteral("%p%"));
+    m_progressBar->setFormat(kProgressFormat);
     m_cmdCancel->setEnabled(true);
     if (std::lround(m_sequenceItem->SequenceState()) == kSequenceAdjustActive)
         return;
@@ -339,11 +361,13 @@ void frmBusyWindow::appCurrentSequence_ValueChanged()
     switch (row.effect) {
     case Effect::Hold:
         m_hold = true;
+        m_heldText = m_lblDeviceStatus->text();
         if (row.text == kTextDataSave && m_dataSaveStartMs < 0)
             m_dataSaveStartMs = loop::TimerService::instance().NowMs();
         break;
     case Effect::HoldAndResetPending:
         m_hold = true;
+        m_heldText = m_lblDeviceStatus->text();
         m_resetPending = true;
         break;
     case Effect::ReleaseHold:
@@ -402,11 +426,13 @@ void frmBusyWindow::appCurrentResponseCode_ValueChanged()
         if (octets.size() <= kHartResponseOctet)
             return;
         const int octet = static_cast<uint8_t>(octets[kHartResponseOctet]);
+        if (octet != kHartBusy)
+            EndWait(true);
         if (octet == 0) {
             if (sequenceEmpty && m_lastHartResponse != 0)
                 HideBusyWindow();
         } else if (octet == kHartBusy) {
-            m_lblDeviceStatus->setText(Text(kTextDeviceBusy));
+            BeginWait();
             // The record the device answers busy is repeated for many seconds:
             // the user may give up the sequence that waits, as Cancel does with
             // any sequence. With nothing running there is nothing to give up.
@@ -423,13 +449,15 @@ void frmBusyWindow::appCurrentResponseCode_ValueChanged()
         const int status = static_cast<uint8_t>(octets[kFieldbusStatusOctet]);
         const int statusClass = (status & 0xF0) / 16;
         const int detail = status & 0x0F;
+        if (statusClass != kFieldbusBusyClass || detail != kFieldbusBusyDetail)
+            EndWait(true);
         if (statusClass == 0) {
             m_cmdCancel->setEnabled(true);
             if (sequenceEmpty && m_lastFieldbusClass != 0)
                 HideBusyWindow();
         } else if (statusClass == kFieldbusBusyClass && detail == kFieldbusBusyDetail) {
             m_cmdCancel->setEnabled(!sequenceEmpty); // as for a HART device
-            m_lblDeviceStatus->setText(Text(kTextDeviceBusy));
+            BeginWait();
             ShowBusyWindow();
         }
         m_lastFieldbusClass = statusClass;
@@ -444,10 +472,15 @@ void frmBusyWindow::appSequenceProgress_ValueChanged(const QString& value)
         return;
     bool ok = false;
     const double progress = value.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(progress))
-        m_progressBar->setValue(
-            ChainProgress(static_cast<int>(std::lround(std::clamp(progress, 0.0, double(kProgressMaximum))))));
-    else
+    if (ok && std::isfinite(progress)) {
+        const int shown = ChainProgress(static_cast<int>(std::lround(std::clamp(progress, 0.0, double(kProgressMaximum)))));
+        // While the window shows a wait for the device, the sequence's share
+        // comes back with the device's next answer.
+        if (Waiting())
+            m_valueBeforeWait = shown;
+        else
+            m_progressBar->setValue(shown);
+    } else
         applet::AppletTrace::Error(QStringLiteral("%1: the progress \"%2\" is no number").arg(kSource, value));
 }
 
@@ -460,7 +493,44 @@ int frmBusyWindow::ChainProgress(int sequenceProgress) const
     const double share = std::ldexp(1.0, -(m_chainSteps + 1)); // 1/2, 1/4, ...
     const double done = kProgressMaximum * (1.0 - 2 * share);
     const double value = m_chainSteps == 0 ? sequenceProgress * 0.5 : done + sequenceProgress * share;
-    return std::max(m_progressBar->value(), static_cast<int>(std::lround(value)));
+    return std::max(Waiting() ? m_valueBeforeWait : m_progressBar->value(), static_cast<int>(std::lround(value)));
+}
+
+// The device answers busy, and the record is sent again and again: the label
+// says that the window waits for the device, the bar how much of the longest
+// wait has passed and its caption the seconds. What the sequence showed comes
+// back once the device answers otherwise, or the next sequence runs.
+void frmBusyWindow::BeginWait()
+{
+    if (!Waiting()) {
+        m_waitStartMs = loop::TimerService::instance().NowMs();
+        m_textBeforeWait = m_lblDeviceStatus->text();
+        m_formatBeforeWait = m_progressBar->format();
+        m_valueBeforeWait = m_progressBar->value();
+    }
+    m_lblDeviceStatus->setText(Text(kTextDeviceBusy));
+    ShowWait();
+}
+
+void frmBusyWindow::ShowWait()
+{
+    if (!Waiting())
+        return;
+    const qint64 waited = std::max<qint64>(0, loop::TimerService::instance().NowMs() - m_waitStartMs);
+    m_progressBar->setValue(static_cast<int>(std::min<qint64>(kProgressMaximum, waited * kProgressMaximum / kLongestWaitMs)));
+    m_progressBar->setFormat(QStringLiteral("%1 s").arg(waited / 1000));
+}
+
+void frmBusyWindow::EndWait(bool restore)
+{
+    if (!Waiting())
+        return;
+    m_waitStartMs = -1;
+    if (!restore)
+        return;
+    m_lblDeviceStatus->setText(m_textBeforeWait);
+    m_progressBar->setFormat(m_formatBeforeWait);
+    m_progressBar->setValue(m_valueBeforeWait);
 }
 
 void frmBusyWindow::appDiagnosisExtension_ValueChanged()
@@ -480,8 +550,20 @@ void frmBusyWindow::appDiagnosisExtension_ValueChanged()
         m_hold = false;
         m_resetPending = false;
         m_dataSaveStartMs = -1;
+        ForgetHeldText();
         HideBusyWindow();
     }
+}
+
+// The function that held the window is over: what it was is no text for the
+// next sequence, which shows its own or none.
+void frmBusyWindow::ForgetHeldText()
+{
+    if (!m_heldText.isEmpty() && m_lblDeviceStatus->text() == m_heldText)
+        m_lblDeviceStatus->clear();
+    if (!m_heldText.isEmpty() && m_textBeforeWait == m_heldText)
+        m_textBeforeWait.clear();
+    m_heldText.clear();
 }
 
 void frmBusyWindow::LetGo()
@@ -491,6 +573,7 @@ void frmBusyWindow::LetGo()
     m_resetPending = false;
     m_dataSaveSeen = false;
     m_dataSaveStartMs = -1;
+    ForgetHeldText();
     if (m_loaded && m_appCurrentSequence->StringValue().trimmed().isEmpty())
         HideBusyWindow();
 }
@@ -502,7 +585,20 @@ void frmBusyWindow::appAbortSequences_ValueChanged()
     if (m_appAbortSequences->StringValue().trimmed().toDouble() == 1) {
         m_hold = false;
         m_dataSaveStartMs = -1;
+        ForgetHeldText();
     }
+}
+
+bool frmBusyWindow::TransferRunning() const
+{
+    return m_appTransferCompleted->IsRegistered() && m_appTransferCompleted->StringValue().trimmed() == kTransferRunning;
+}
+
+// The transfer ended: once no sequence runs, the window goes.
+void frmBusyWindow::appTransferCompleted_ValueChanged()
+{
+    if (m_loaded && !TransferRunning() && m_appCurrentSequence->StringValue().trimmed().isEmpty())
+        HideBusyWindow();
 }
 
 void frmBusyWindow::appConnectionStatus_ValueChanged()
@@ -516,6 +612,9 @@ void frmBusyWindow::appConnectionStatus_ValueChanged()
 
 void frmBusyWindow::cmdCancel_Click()
 {
+    // Told first: the abort may end the function before the write returns.
+    if (m_owner)
+        m_owner->RaiseCancelled();
     // A "1" left by an earlier request would be no change, and the abort
     // would be lost: every request writes "0" first.
     m_appAbortSequences->SetStringValue(QStringLiteral("0"));
@@ -526,6 +625,7 @@ void frmBusyWindow::cmdCancel_Click()
 
 void frmBusyWindow::Timer1_Timer()
 {
+    ShowWait();
     // A device that does not end its data save would hold the window, and the
     // main window with it, for good: after the limit the window says so and lets go.
     if (m_hold && m_dataSaveStartMs >= 0 &&
@@ -542,7 +642,7 @@ void frmBusyWindow::Timer1_Timer()
         HideBusyWindow();
         return;
     }
-    if (m_appCurrentSequence->StringValue().trimmed().isEmpty() && isVisible())
+    if (m_appCurrentSequence->StringValue().trimmed().isEmpty() && isVisible() && !TransferRunning())
         HideBusyWindow();
 }
 
@@ -568,6 +668,7 @@ void frmBusyWindow::HideBusyWindow()
     if (m_hold)
         return;
     m_shown = false;
+    EndWait(true);
     Step("HideBusyWindow", [&] {
         if (m_owner)
             m_owner->RaiseEnableWindow();

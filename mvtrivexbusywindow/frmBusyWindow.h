@@ -86,12 +86,21 @@ private:
     void appDiagnosisExtension_ValueChanged();
     void appAbortSequences_ValueChanged();
     void appConnectionStatus_ValueChanged();
+    void appTransferCompleted_ValueChanged();
+    bool TransferRunning() const;
     void cmdCancel_Click();
     void Timer1_Timer();
     void Form_Activate();
     void BindSequence(const QString& name);
     // The bar's value for a sequence's own progress, over the whole chain.
     int ChainProgress(int sequenceProgress) const;
+    // The wait for a device that answers busy, shown on the label and the bar.
+    bool Waiting() const { return m_waitStartMs >= 0; }
+    void BeginWait();
+    void ShowWait();
+    // restore: the label and bar show again what they showed before the wait.
+    void EndWait(bool restore);
+    void ForgetHeldText();
 
     void ShowBusyWindow();
     void HideBusyWindow();
@@ -113,6 +122,7 @@ private:
     pioitems::PioAppItem* m_appConnectionStatus = nullptr;
     pioitems::PioAppItem* m_appAbortSequences = nullptr;
     pioitems::PioAppItem* m_appCurrentRecord = nullptr;
+    pioitems::PioAppItem* m_appTransferCompleted = nullptr;
     pioitems::PioAppItem* m_appSequenceProgress = nullptr;
     pioitems::PioSequenceItem* m_sequenceItem = nullptr;
 
@@ -125,9 +135,17 @@ private:
     bool m_dataSaveSeen = false;
     // When the window began to hold for a data save; -1 while it does not.
     qint64 m_dataSaveStartMs = -1;
+    // The text of the function that holds the window (a data save, a reset).
+    QString m_heldText;
     // The chain (upload or download) the bar shows; its sequences share one bar.
     QString m_chain;
     int m_chainSteps = 0;
+    // Since when the device answers busy; -1 while it does not. What the
+    // label and the bar showed before.
+    qint64 m_waitStartMs = -1;
+    QString m_textBeforeWait;
+    QString m_formatBeforeWait;
+    int m_valueBeforeWait = 0;
     int m_lastHartResponse = 0;
     int m_lastFieldbusClass = 0;
     // The sequence name seen last, without surrounding blanks.

@@ -6,6 +6,7 @@
 #include "pioextensions/enmRegMask.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/SequenceEnd.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/loop/TimerService.h"
@@ -82,10 +83,22 @@ void clsHandleDataBurn::m_seqDisableBurnDelay_StatusChanged(int32_t sequenceStat
         // Only a run that ended starts the watch, not the ready state the
         // sequence shows when it is registered.
         m_disableRunning = false;
-        // A new watch: an abort that came before it is not its abort.
-        m_abortPending = false;
         m_dataSaveSeen = false;
         m_failureReason.clear();
+        // A switch the device refused, or that was stopped, left the device
+        // with nothing to save: there is no save to watch.
+        const applet::SequenceEnd end = applet::JudgeSequenceEnd(m_seqDisableBurnDelay->Manager().get(),
+                                                                 m_seqDisableBurnDelay->Name());
+        if (end.Failed()) {
+            m_abortPending = false;
+            m_failureReason = end.responseCode != 0
+                                  ? QStringLiteral("the device refused to save its data (response code %1)").arg(end.responseCode)
+                                  : QStringLiteral("the switch to save the data was stopped");
+            applet::AppletTrace::Info(QStringLiteral("%1: %2; no data save is watched").arg(kSource, m_failureReason));
+            return;
+        }
+        // A new watch: an abort that came before it is not its abort.
+        m_abortPending = false;
         m_watching = true;
         m_watchStartMs = loop::TimerService::instance().NowMs();
         StartCheck();

@@ -1,6 +1,7 @@
 #pragma once
 // The data-burn watch. When "SetDisableBurnDelay" has switched the burn delay
-// off, the device saves its data; this component then reads "CheckDataBurn"
+// off, the device saves its data (a switch the device refused or that was
+// stopped saves nothing and starts no watch); this component then reads "CheckDataBurn"
 // again, kPollIntervalMs after the last read ended, until the device's
 // DATA_SAVE bit has been seen set and then clear. The watch is bounded (kWatchLimitMs, then traced as failed) and ends
 // on an abort, which switches the burn delay on again on a device that can be
@@ -40,7 +41,7 @@ public:
     // The pause before the next read of the watch runs.
     bool CheckScheduled() const { return m_nextCheck.IsPending(); }
     bool AbortPending() const { return m_abortPending; }
-    // Why the last watch failed; empty when it ended well or runs.
+    // Why the last watch failed or was not begun; empty when it ended well or runs.
     const QString& FailureReason() const { return m_failureReason; }
 
 public slots:

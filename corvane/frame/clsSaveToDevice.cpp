@@ -9,6 +9,7 @@
 #include "platform/applet/AppletHost.h"
 #include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
 #include <algorithm>
 #include <array>
@@ -62,9 +63,13 @@ void clsSaveToDevice::Download()
     }
     int32_t result = 0;
     Applet()->StartSequence(kDownloadSequence, result);
-    if (result != applet::kResultOk)
-        applet::AppletTrace::Error(QStringLiteral("%1: %2 not started: %3")
-                                       .arg(Source(), kDownloadSequence, applet::ResultText(result)));
+    // A download that did not start is the command's failure: the window
+    // that asked for it learns why, instead of waiting for its end.
+    if (result != applet::kResultOk) {
+        const QString why = QStringLiteral("%1 not started: %2").arg(kDownloadSequence, applet::ResultText(result));
+        applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(Source(), why));
+        throw automation::ComError(result, why, Source());
+    }
 }
 
 void clsSaveToDevice::TellBlocked()

@@ -219,6 +219,10 @@ void frmFlowBuffer::appMesswertauswahlShadow_ValueChanged()
     m_actions[Start]->setEnabled(!running);
     m_total->setVisible(true);
     m_lblUnit->setVisible(!m_lblUnit->text().isEmpty());
+    // The device integrates a flow now (Save to device wrote it): the reason
+    // why it did not gives way to the totaliser's state.
+    if (m_lblStatus->property("TextId").toInt() == kDeviceIntegratesNothing)
+        appBufferAction_ValueChanged();
     const UnitItem* unit = nullptr;
     for (const UnitItem& u : kUnitItems)
         if (u.selection == shadow)

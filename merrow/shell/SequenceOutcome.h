@@ -7,6 +7,7 @@
 // over). Inside a transfer chain that is right for optional commands; a
 // function the user started tells every refusal, whatever its code, and
 // reports nothing as done that the device did not do.
+#include "platform/applet/SequenceEnd.h"
 #include <QString>
 #include <cstdint>
 
@@ -14,21 +15,11 @@ namespace applet {
 class clsAppletItemManager;
 }
 
-struct SequenceOutcome {
-    enum class End { Done, Stopped, Refused };
-    End end = End::Done;
-    int responseCode = 0; // of the refusing record; also of a sequence stopped at a refusal
-    int command = -1;     // the command the refusing record sent
-    QString record;       // the refusing record
-
-    bool Failed() const { return end != End::Done; }
-};
+using SequenceOutcome = applet::SequenceEnd;
 
 namespace sequenceoutcome {
 
-// Judges the sequence's end from its control sub-item and from the last
-// response of each of its records (a sequence that ends ready ran every one
-// of them); a warning counts as done. Without a manager: stopped.
+// Judges the sequence's end (applet::JudgeSequenceEnd).
 SequenceOutcome Judge(applet::clsAppletItemManager* manager, const QString& sequence);
 
 // The message of a function that did not end well: what was not done

@@ -319,6 +319,8 @@ const PendingEnd kPendingEnds[] = {
     {frmMain::Pending::FactoryReset, "factory reset", 3811, 3812, 3812, "InitiateFactoryReset"},
     {frmMain::Pending::DataSave, "data save", 3813, 3824, 3818, "SetDisableBurnDelay"},
 };
+// A read from the device the user cancelled in the busy window.
+constexpr int16_t kUploadCancelledText = 3828;
 // A data save the device did not end in time (the busy window gave up).
 constexpr int16_t kDataSaveUnconfirmedText = 3814;
 // Values of "XXXTransferCompletedXXX" at the end of a transfer chain.
@@ -565,6 +567,7 @@ void frmMain::CreateItemControls()
     connect(m_busyWindow, &ctlBusyWindow::DisableWindow, this, &frmMain::ctlBusyWindow1_DisableWindow);
     connect(m_busyWindow, &ctlBusyWindow::EnableWindow, this, &frmMain::ctlBusyWindow1_EnableWindow);
     connect(m_busyWindow, &ctlBusyWindow::DataSaveUnconfirmed, this, &frmMain::OnDataSaveUnconfirmed);
+    connect(m_busyWindow, &ctlBusyWindow::Cancelled, this, [this] { m_pendingCancelled = m_pending != Pending::None; });
 }
 
 void frmMain::BuildMenus()
@@ -929,6 +932,7 @@ void frmMain::StartPendingFunction(Pending function)
 {
     m_pending = function;
     m_pendingAborted = false;
+    m_pendingCancelled = false;
     m_pendingBusySeen = false;
 }
 
@@ -981,7 +985,11 @@ void frmMain::EndPendingFunction(bool succeeded)
             // abort); a function aborted at the record rules' question still names the
             // device's reason.
             const QString notDone = global::LoadLocalizedText(end.failed);
-            if (function == Pending::Upload) {
+            // The user's Cancel is the whole reason: what the device answered
+            // while it was waited for (busy, say) is no failure of its own.
+            if (function == Pending::Upload && m_pendingCancelled) {
+                dialogs::DialogService::instance().Warning(global::kProductTitle, global::LoadLocalizedText(kUploadCancelledText));
+            } else if (function == Pending::Upload) {
                 dialogs::DialogService::instance().Warning(global::kProductTitle, WithTransferAccount(notDone, true));
             } else {
                 const SequenceOutcome outcome =

@@ -6,6 +6,7 @@
 #include "merrow/shell/frmOutput.h"
 #include "pioextensions/IPioForm.h"
 #include "platform/dialogs/DialogTypes.h"
+#include "platform/loop/SingleShotHandle.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
@@ -21,12 +22,12 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class PioPage;
-struct SequenceOutcome;
 namespace comm {
 struct TransferOutcome;
 }
 
 namespace applet {
+struct SequenceEnd;
 class AppletHost;
 }
 namespace pioitems {
@@ -225,6 +226,12 @@ private:
     // them and reads nothing).
     void DeviceReadOut();
     void DeviceSaveToDevice();
+    // A sequence the device application started on its own (the
+    // identification that follows every connect) may be on its way when the
+    // user asks for a transfer: true while the transfer waits for its end,
+    // with the window disabled; it is then asked for again. After
+    // kIdleWaitMs it goes ahead, and the host's refusal is told.
+    bool WaitsForIdleHost(void (frmMain::*transfer)());
     void DeviceFactoryReset();
     void DeviceBurnData();
     void DeviceModbusOn();
@@ -255,7 +262,7 @@ private:
     void ReadDeviceAfterReset();
     void seqGetRangeValues_StatusChanged(int32_t sequenceStatus);
     // The sequence ended stopped or failed (its control item at Stop).
-    SequenceOutcome HowSequenceEnded(const QString& sequence) const;
+    applet::SequenceEnd HowSequenceEnded(const QString& sequence) const;
     void OnSequenceRequestDropped(const QString& control, const QString& action, int32_t number,
                                   const QString& description);
 
@@ -288,8 +295,12 @@ private:
     bool m_operationModeReadFailed = false; // the read of the switch's step 1 got no valid answer
     Pending m_pending = Pending::None;
     bool m_pendingAborted = false;
+    bool m_pendingCancelled = false; // the user pressed Cancel in the busy window
     bool m_pendingBusySeen = false; // the busy window took the window for the pending function
     bool m_fileNameWritten = false; // a dataset file was read or written since the flag was cleared
+    // Since when a transfer waits for the host to be idle; -1 while none does.
+    qint64 m_idleWaitSinceMs = -1;
+    loop::SingleShotHandle m_idleWait;
     // 0 none, 1 "SetPidFfScale" forced by the operation-mode switch, 2 its write request answered.
     int m_operationModeWrite = 0;
     QString m_helpFile;

@@ -23,6 +23,7 @@
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
+#include "platform/loop/TimerService.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -64,6 +65,11 @@ const StartFailureReason kStartFailureReasons[] = {
     {applet::kResultNotConnected, 2695},    // "the device is not connected."
 };
 constexpr int16_t kOtherStartFailureText = 2696; // "the request was not accepted; ..."
+
+// How often, and how long at most, a transfer the user asked for waits for a
+// sequence on its way (the identification at connect) to end.
+constexpr int kIdlePollMs = 50;
+constexpr qint64 kIdleWaitMs = 30000;
 
 QString StartFailureText(int32_t result)
 {
@@ -280,8 +286,31 @@ void frmMain::seqGetDeviceInfo_StatusChanged(int32_t sequenceStatus)
     }, Qt::QueuedConnection);
 }
 
+bool frmMain::WaitsForIdleHost(void (frmMain::*transfer)())
+{
+    const auto host = Host();
+    const qint64 now = loop::TimerService::instance().NowMs();
+    if (m_idleWaitSinceMs < 0)
+        m_idleWaitSinceMs = now;
+    if (!host || !host->SequenceBusy() || now - m_idleWaitSinceMs >= kIdleWaitMs) {
+        m_idleWaitSinceMs = -1;
+        return false;
+    }
+    global::SetMainWindowEnabled(false);
+    m_idleWait = loop::TimerService::instance().SingleShot(
+        kIdlePollMs,
+        [this, transfer] {
+            if (m_loaded)
+                (this->*transfer)();
+        },
+        this);
+    return true;
+}
+
 void frmMain::DeviceLoadFromDevice()
 {
+    if (WaitsForIdleHost(&frmMain::DeviceLoadFromDevice))
+        return;
     global::SetMainWindowEnabled(false);
     int32_t result = 0;
     try {
@@ -326,15 +355,21 @@ bool frmMain::ChangesMayGo()
 
 void frmMain::DeviceSaveToDevice()
 {
+    if (WaitsForIdleHost(&frmMain::DeviceSaveToDevice))
+        return;
     UpdateAllForms();
     const int32_t result = StartTransferView(".clsSaveToDevice");
     // The view starts the download before it returns, unless the dataset does
-    // not fit or the flow calculation refused it (which say so themselves).
+    // not fit or the flow calculation refused it (which say so themselves):
+    // a download that did not start has no end to wait for.
     const bool refusedByCalculation = m_items.value(QStringLiteral("appAbortSequences"))->UIntValue() == 1;
-    if (refusedByCalculation || result != 0)
+    const auto host = Host();
+    const bool started = result == 0 && !refusedByCalculation && (!host || host->SequenceBusy());
+    if (!started) {
         global::SetMainWindowEnabled(true);
-    else
-        StartPendingFunction(Pending::Download);
+        return;
+    }
+    StartPendingFunction(Pending::Download);
 }
 
 bool frmMain::LastTransferOutcome(comm::TransferOutcome& outcome) const

@@ -6,6 +6,7 @@
 #include "mvtrivexhelper/UnitTable.h"
 #include "pioextensions/IViewEx.h"
 #include "pioitems/PioAppItem.h"
+#include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
 #include "platform/applet/clsAppletItemManager.h"
@@ -37,6 +38,8 @@
 namespace {
 
 const QString kSource = QStringLiteral("frmSelectDefaultDataset");
+// The device's identification, which every connect reads.
+const QString kIdentificationSequence = QStringLiteral("GetDeviceInfo");
 const QString kDriver = QStringLiteral("QSQLITE");
 const QString kWritingSequence = QStringLiteral("ReadDefaultdataset");
 
@@ -673,6 +676,11 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
     {
         DatasetWriteScope scope(*m_appCurrentSequence);
         for (const Row& row : dataset) {
+            if (KeepsDevicesValue(row.name)) {
+                applet::AppletTrace::Info(QStringLiteral("%1: %2 is the device's own: it keeps the device's value, not %3")
+                                              .arg(QueryName(row.query), row.name, row.value));
+                continue;
+            }
             const WriteStage stage = StageOf(row.name);
             scope.Mark(stage == WriteStage::Device || stage == WriteStage::Units);
             const QString why = ApplyValue(row.name, row.value);
@@ -736,6 +744,31 @@ void frmSelectDefaultDataset::ReadRecords(Query query, const QVariantList& argum
 {
     for (const QStringList& row : ReadRows(query, arguments, {QStringLiteral("ObjectName"), QStringLiteral("ObjectValue")}))
         rows.push_back({row[0].trimmed(), row[1].trimmed(), query});
+}
+
+// A default dataset describes a device of the cell it names; the values of
+// the device's own that the project read from a device (its rated pressure,
+// its calibration points) are that device's, and File New keeps them. Those
+// every connect reads again (the module, the limits, the revision) are the
+// dataset's until then, so that the check whether the dataset fits the
+// device compares what the dataset was made for.
+bool frmSelectDefaultDataset::KeepsDevicesValue(const QString& name) const
+{
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    if (!description || !description->IsDevicesOwn(name))
+        return false;
+    const applet::AppletItem* item = manager->Item(manager->HandleOf(name));
+    if (!item || !item->IsShadowValid() || !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()))
+        return false;
+    const applet::DescSequence* identification = description->FindSequence(kIdentificationSequence);
+    for (const QString& record : identification ? identification->records : QStringList())
+        if (const applet::DescRecord* layout = description->FindRecord(record))
+            for (const applet::FieldLayout& field : layout->response)
+                if (field.item.compare(name, Qt::CaseInsensitive) == 0)
+                    return false;
+    return true;
 }
 
 QString frmSelectDefaultDataset::ReadValue(const QString& name, bool& ok) const

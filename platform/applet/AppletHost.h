@@ -41,6 +41,9 @@ public:
     // change mark set by values that have since come back to what is stored
     // is cleared; a store that cannot be read counts as changes held.
     virtual bool HoldsChanges() { return true; }
+    // Whether a sequence or an adjust runs or has been started and not yet
+    // begun (a start asked for now is refused as busy).
+    virtual bool SequenceBusy() const { return false; }
     // Creates the view of the ProgID, registers it (the view gets the manager)
     // and shows it; returns after the view has done its work.
     virtual void StartView(const QString& progId, int32_t& result) = 0;

@@ -229,6 +229,11 @@ void clsAppletHost::StartSequence(const QString& sequenceName, int32_t& result)
         AppletTrace::Error(QStringLiteral("Sequence %1 not started: %2").arg(sequenceName, ResultText(result)));
 }
 
+bool clsAppletHost::SequenceBusy() const
+{
+    return Initialised() && m_sequences && m_sequences->IsBusy();
+}
+
 void clsAppletHost::ForceSequence(const QString& sequenceName, int32_t& result)
 {
     StartSequence(sequenceName, result);

@@ -47,6 +47,7 @@ public:
     QString Refusal() const override { return m_refusal; }
     void SaveToDatabase(int32_t reserved, int32_t& result) override;
     bool HoldsChanges() override;
+    bool SequenceBusy() const override;
     void StartView(const QString& progId, int32_t& result) override;
     void DestroyApplet(std::shared_ptr<AppletHost>& host, int32_t& result) override;
     void fncSetCServer(const std::shared_ptr<CServerRequestClass>& server, int32_t& code) override;

@@ -214,5 +214,20 @@ TEST(FlowBufferPageBeforeARead, ReadsTheFlowTheDeviceIntegratesAndOffersItsActio
         else
             EXPECT_EQ(page->lblStatus()->text(), global::LoadLocalizedText(3980));
         EXPECT_EQ(applet.Number(QStringLiteral("pidModeBlkPermitted")), sim::Totaliser::Volume);
+        if (offered)
+            continue;
+        // Save to device writes the PID block with the flow chosen here: the
+        // device integrates it, and the page offers its actions and says so.
+        int32_t result = -1;
+        applet.host->ForceSequence(QStringLiteral("downloadPid"), result);
+        ASSERT_EQ(result, 0);
+        ASSERT_TRUE(piotest::RunUntil([&] {
+            return applet.device.transmitter().device().totaliser.selection() == sim::Totaliser::Volume
+                && applet.SequenceState("downloadPid") == 0 && window->isEnabled();
+        }));
+        piotest::Settle();
+        EXPECT_TRUE(page->cmdAction(frmFlowBuffer::Start)->isEnabled());
+        EXPECT_EQ(page->lblStatus()->property("TextId").toInt(), 2615); // "Integration stopped"
+        EXPECT_EQ(page->lblFlowUnit()->text(), QStringLiteral("m³"));
     }
 }

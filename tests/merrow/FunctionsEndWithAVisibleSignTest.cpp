@@ -96,7 +96,11 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
         if (chooseFile)
             itemaccess::PutString(manager, QStringLiteral("&&private_PM&&FileName"), file);
     });
-    views.Add(QStringLiteral("clsSaveToDevice"), nullptr);
+    // The download view starts the download, as the component library's does.
+    views.Add(QStringLiteral("clsSaveToDevice"), [&](applet::clsAppletItemManager&) {
+        int32_t result = 0;
+        applet.host->StartSequence(QStringLiteral("downloadAi"), result);
+    });
     applet.Variant("4607215", 1, true, 8, 137);
     frmMain* window = applet.StartWithConnectAllowed();
     ASSERT_NE(window, nullptr);
@@ -129,7 +133,11 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
 
     // A download whose chain failed is reported, not confirmed.
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    applet.commands.clear();
     applet.Trigger(*window, "mnuDeviceSaveToDevice");
+    // The adjust of the upload may still run: the download waits for its end.
+    ASSERT_TRUE(piotest::RunUntil([&] { return window->PendingFunction() == frmMain::Pending::Download; }));
+    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
     transferEnds("2");
     EXPECT_TRUE(LastMessage(applet.dialogs).startsWith("Writing the data to the device failed."));
     // The earlier success does not stand beside the failure.

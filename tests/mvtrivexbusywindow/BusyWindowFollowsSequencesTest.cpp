@@ -197,20 +197,32 @@ TEST(BusyWindowFollowsSequences, CancelAsksForAnAbortEvenOverAnEarlierOneAndTheS
     EXPECT_EQ(rig.enables, 1);
 }
 
-TEST(BusyWindowFollowsSequences, AHartBusyAnswerShowsDeviceBusyAndAFreeAnswerHidesOnlyWhenNothingRuns)
+TEST(BusyWindowFollowsSequences, AHartBusyAnswerShowsTheWaitForTheDeviceAndAFreeAnswerHidesOnlyWhenNothingRuns)
 {
     BusyRig rig;
     START_BUSY_RIG(rig);
     rig.Response(QByteArray::fromHex("002000"));
     EXPECT_TRUE(rig.Visible());
-    EXPECT_EQ(rig.Status(), "Device busy");
+    EXPECT_EQ(rig.Status(), "The device is busy: waiting for it ...");
     EXPECT_FALSE(rig.CancelEnabled());
     rig.Sequence(QStringLiteral("ResetEventCounter0"));
     EXPECT_FALSE(rig.CancelEnabled());
     rig.Response(QByteArray::fromHex("000000"));
     EXPECT_TRUE(rig.Visible());
+    EXPECT_EQ(rig.Status(), "Resetting ...");
     rig.Response(QByteArray::fromHex("002000"));
     EXPECT_TRUE(rig.CancelEnabled()); // the sequence that waits for the device may be given up
+    // The bar shows the wait: the seconds, and the share of the longest wait
+    // (the record's repeats) that has passed; never a full bar at once.
+    EXPECT_EQ(rig.Caption(), "0 s");
+    EXPECT_EQ(rig.Window().progressBar()->value(), 0);
+    rig.clock.Advance(5000);
+    EXPECT_EQ(rig.Caption(), "5 s");
+    EXPECT_EQ(rig.Window().progressBar()->value(), 25);
+    // The device answers again: the sequence's text and bar come back.
+    rig.Response(QByteArray::fromHex("000000"));
+    EXPECT_EQ(rig.Status(), "Resetting ...");
+    EXPECT_EQ(rig.Caption(), "%p%");
     rig.Sequence(QString());
     EXPECT_FALSE(rig.Visible());
     // Busy while no sequence name is known.
@@ -242,7 +254,7 @@ TEST(BusyWindowFollowsSequences, AResponseCodeShorterThanItsBusKindNeedsChangesN
     EXPECT_FALSE(fieldbus.Visible());
     fieldbus.Response(QByteArray::fromHex("0000C2"));
     EXPECT_TRUE(fieldbus.Visible());
-    EXPECT_EQ(fieldbus.Status(), "Device busy");
+    EXPECT_EQ(fieldbus.Status(), "The device is busy: waiting for it ...");
     EXPECT_FALSE(fieldbus.CancelEnabled());
     fieldbus.Response(QByteArray::fromHex("000000"));
     EXPECT_FALSE(fieldbus.Visible());

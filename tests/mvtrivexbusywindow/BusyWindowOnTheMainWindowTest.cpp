@@ -140,7 +140,7 @@ TEST_F(BusyWindowOnTheMainWindow, ABusyDeviceIsReportedAndCancelGivesUpTheSequen
     constexpr int kBusyAnswers = 1000;
     device.transmitter().injectResponseCode(comm::ResponseCode::Busy, kBusyAnswers, 163);
     Force(QStringLiteral("ResetEventCounter0"));
-    ASSERT_TRUE(WaitUntil([&] { return Busy().isVisible() && BusyText() == QStringLiteral("Device busy"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Busy().isVisible() && BusyText() == QStringLiteral("The device is busy: waiting for it ..."); }));
     EXPECT_TRUE(Busy().cmdCancel()->isEnabled());
     EXPECT_FALSE(main->isEnabled());
     Busy().cmdCancel()->click();

@@ -16,6 +16,10 @@
 #include "merrow/pages/frmMaxValues.h"
 #include "merrow/pages/frmSimulateCurrent.h"
 #include "merrow/pages/frmStatus.h"
+#include "corvane/frame/clsHandleDataBurn.h"
+#include "corvane/frame/clsStartAlwaysView.h"
+#include "mvtrivexbusywindow/ctlBusyWindow.h"
+#include "mvtrivexbusywindow/frmBusyWindow.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
 #include "platform/comm/hart/HartStatus.h"
@@ -24,6 +28,7 @@
 #include "sim/Totaliser.h"
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -345,4 +350,54 @@ TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbor
     ASSERT_TRUE(piotest::RunUntil([&] { return selftest->isEnabled() && window->isEnabled(); }));
     ExpectRefusalTold(kNotImplemented, "GetDiagnosis", 3999, [&] { selftest->click(); }, {}, DialogResult::Ignore,
                       1000);
+}
+
+// The device refuses the immediate data save ("Straight EEPROM data save")
+// and the user aborts at the record rules' question, or passes it over: the
+// save is over, so nothing waits for the device to save (no check of its
+// diagnosis runs, the busy window holds nothing), and the next function, the
+// output current's fixed level, shows a busy window of its own, without the
+// save's text, that goes when the level is set.
+TEST_F(RefusedFunctions, ARefusedDataSaveIsOverAndTheNextFunctionShowsNothingOfIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    constexpr uint8_t kDeviceSpecificError = 6;
+    frmBusyWindow* busy = window->ctlBusyWindow1()->BusyWindow();
+    ASSERT_NE(busy, nullptr);
+    std::shared_ptr<clsHandleDataBurn> watch;
+    for (const auto& view : applet.manager->RegisteredViews())
+        if (const auto frame = std::dynamic_pointer_cast<clsStartAlwaysView>(view))
+            watch = std::dynamic_pointer_cast<clsHandleDataBurn>(frame->Components().Item(QStringLiteral("clsHandleDataBurn")));
+    ASSERT_TRUE(watch);
+    QStringList shownTexts;
+    QObject::connect(window->ctlBusyWindow1(), &ctlBusyWindow::DisableWindow, window,
+                     [&] { shownTexts << busy->lblDeviceStatus()->text(); });
+    const QString saveText = QStringLiteral("Burning EEPROM data ...");
+    for (const auto& [answer, notDone] : {std::pair{DialogResult::Abort, int16_t(3824)}, std::pair{DialogResult::Ignore, int16_t(3818)}}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        ExpectRefusalTold(kDeviceSpecificError, "SetDisableBurnDelay", notDone,
+                          [&] { applet.Trigger(*window, "mnuDeviceBurnData"); }, {}, answer);
+        EXPECT_FALSE(watch->Watching());
+        EXPECT_EQ(applet.SequenceState("CheckDataBurn"), 0);
+        EXPECT_FALSE(busy->Held());
+        EXPECT_FALSE(busy->isVisible());
+        EXPECT_EQ(window->PendingFunction(), frmMain::Pending::None);
+
+        auto* current = OpenPage<frmCalibrateCurrent>(applet, *window, "mnuCalibrateCurrent");
+        ASSERT_NE(current, nullptr);
+        ASSERT_TRUE(piotest::RunUntil([&] { return current->optAbgleich(4)->isEnabled() && window->isEnabled(); }));
+        shownTexts.clear();
+        current->optAbgleich(4)->click();
+        ASSERT_TRUE(piotest::RunUntil([&] {
+            return device().device().fixedCurrent == 4.0f && window->isEnabled() && !busy->isVisible()
+                && applet.Text(QStringLiteral("currentSequence")).isEmpty();
+        })) << "busy window shown " << busy->isVisible() << ", held " << busy->Held() << ": "
+            << busy->lblDeviceStatus()->text().toStdString();
+        EXPECT_FALSE(shownTexts.contains(saveText)) << shownTexts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(watch->Watching());
+        current->optAbgleich(0)->click();
+        ASSERT_TRUE(piotest::RunUntil([&] { return window->isEnabled() && !device().device().fixedCurrent; }));
+        current->parentWidget()->close();
+        ASSERT_TRUE(piotest::RunUntil([&] { return !FindPage<frmCalibrateCurrent>(*window) && window->isEnabled(); }));
+    }
 }

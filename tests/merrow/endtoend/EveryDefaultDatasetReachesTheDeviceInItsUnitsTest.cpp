@@ -74,9 +74,31 @@ bool Holds(const QString& held, const QString& expected)
     return held.trimmed() == expected;
 }
 
+// The values of the device's own that the project holds as read from the
+// device and that no connect reads again (the identification reads the
+// module, the limits, the revision): File New keeps them, by item.
+QMap<QString, QString> DevicesOwnRead(CorvaneDeviceApplet& applet)
+{
+    QMap<QString, QString> read;
+    const auto description = applet.manager->GetDescription();
+    QStringList identification;
+    for (const QString& record : description->FindSequence(QStringLiteral("GetDeviceInfo"))->records)
+        for (const applet::FieldLayout& field : description->FindRecord(record)->response)
+            identification << field.item;
+    for (int32_t handle = 1; handle <= applet.manager->ItemCount(); ++handle) {
+        const applet::AppletItem* item = applet.manager->Item(handle);
+        if (description->IsDevicesOwn(item->Name()) && !identification.contains(item->Name(), Qt::CaseInsensitive)
+            && item->IsShadowValid() && applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()))
+            read[item->Name()] = applet.Text(item->Name());
+    }
+    return read;
+}
+
 // The items of the dataset whose value the project does not hold, with both;
-// once read from the device, its revision is the device's.
-QStringList Differing(CorvaneDeviceApplet& applet, const QMap<QString, QString>& dataset, bool read = false)
+// once read from the device, its revision is the device's; a value of the
+// device's own read from it before is that device's (kept).
+QStringList Differing(CorvaneDeviceApplet& applet, const QMap<QString, QString>& dataset, bool read = false,
+                      const QMap<QString, QString>& kept = {})
 {
     static const QStringList kRevision = {QStringLiteral("pbSoftwareRevisionHART"),
                                           QStringLiteral("pbSoftwareSpecHOLLEN")};
@@ -88,6 +110,11 @@ QStringList Differing(CorvaneDeviceApplet& applet, const QMap<QString, QString>&
         if (read && (kRevision.contains(it.key()) || description->IsDevicesOwn(it.key())))
             continue;
         const QString held = applet.Text(it.key());
+        if (kept.contains(it.key())) {
+            if (held != kept.value(it.key()))
+                differing << QStringLiteral("%1 = %2, not the device's %3").arg(it.key(), held, kept.value(it.key()));
+            continue;
+        }
         if (!Holds(held, it.value()))
             differing << QStringLiteral("%1 = %2, not %3").arg(it.key(), held, it.value());
     }
@@ -317,11 +344,13 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
             dataset[QStringLiteral("pbMeterOption")] = QStringLiteral("2");
         BuildDeviceFor(applet.device.transmitter(), dataset);
         const QStringList kept = Texts(applet, kNotInADataset);
+        const QMap<QString, QString> devicesOwn = DevicesOwnRead(applet);
+        EXPECT_EQ(devicesOwn.isEmpty(), factory);
         ASSERT_TRUE(MadeNew(applet, *window, choice));
-        EXPECT_EQ(Differing(applet, dataset).join('\n').toStdString(), "") << "made";
+        EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "") << "made";
         EXPECT_EQ(Texts(applet, kNotInADataset), kept);
         SavedAndOpenedAgain(applet, *window);
-        EXPECT_EQ(Differing(applet, dataset).join('\n').toStdString(), "") << "opened again";
+        EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "") << "opened again";
 
         ASSERT_TRUE(Connected(applet, *window, true));
         const Untouched before(device);
@@ -360,6 +389,40 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(HartDeviceTypes, EveryDefaultDataset, ::testing::Values(137, 138, 139));
+
+// A device built with a 160 bar cell, read into the project; then File New
+// with a dataset of the same differential pressure cell for a 40 bar static
+// range, in English and in German: the rated pressure stays the device's, as
+// every value of the device's own read from it does (its calibration points),
+// except what the identification reads again at every connect, which is the
+// dataset's until the device is connected; the rest is the dataset's.
+TEST(EveryDefaultDatasetOnADeviceReadBefore, KeepsTheDevicesRatedPressureAndCalibration)
+{
+    for (const int country : {1, 49}) {
+        SCOPED_TRACE(country);
+        CorvaneDeviceApplet applet;
+        PIO_REQUIRE_APPLET(applet);
+        auto store = std::make_shared<applettest::StoreDouble>();
+        frmMain* window = StartOn(applet, store, 137);
+        ASSERT_NE(window, nullptr);
+        applet.PutNumber(QStringLiteral("&&private&&countrycode"), country);
+        const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
+        const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
+        ASSERT_EQ(dataset.value(QStringLiteral("ptrbRatedPressure")), QStringLiteral("40"));
+        sim::DeviceParameters& parameters = applet.device.transmitter().parameters();
+        ASSERT_EQ(parameters.set(QStringLiteral("ptrbRatedPressure"), 160), 0);
+        applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes); // the new project is read from the device
+        ASSERT_TRUE(Connected(applet, *window, true));
+        ASSERT_TRUE(Connected(applet, *window, false));
+        ASSERT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
+        const QMap<QString, QString> devicesOwn = DevicesOwnRead(applet);
+        ASSERT_TRUE(devicesOwn.contains(QStringLiteral("ptrbRatedPressure")));
+
+        ASSERT_TRUE(MadeNew(applet, *window, choice));
+        EXPECT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
+        EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "");
+    }
+}
 
 // Every value the project stores, by item name, as its text.
 QMap<QString, QString> EveryItem(CorvaneDeviceApplet& applet)
@@ -544,8 +607,9 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
               QStringList({QStringLiteral("6"), QStringLiteral("14.503768"), QStringLiteral("33")}));
 
     QMap<QString, QString> before = EveryItem(applet);
+    QMap<QString, QString> devicesOwn = DevicesOwnRead(applet);
     ASSERT_TRUE(MadeNew(applet, *window, flow));
-    EXPECT_EQ(Differing(applet, dataset).join('\n').toStdString(), "");
+    EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "");
     EXPECT_EQ(UnexpectedChanges(before, EveryItem(applet), dataset).join('\n').toStdString(), "");
 
     ASSERT_TRUE(Connected(applet, *window, true));
@@ -563,8 +627,9 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
     const Choice differential{QStringLiteral("TRIVEX DP 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
     const auto second = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), differential);
     before = EveryItem(applet);
+    devicesOwn = DevicesOwnRead(applet);
     ASSERT_TRUE(MadeNew(applet, *window, differential));
-    EXPECT_EQ(Differing(applet, second).join('\n').toStdString(), "");
+    EXPECT_EQ(Differing(applet, second, false, devicesOwn).join('\n').toStdString(), "");
     EXPECT_EQ(UnexpectedChanges(before, EveryItem(applet), second).join('\n').toStdString(), "");
 }
 
