@@ -3,12 +3,12 @@
 -- The cells and static-pressure ranges follow in KessacCells.sql.
 
 INSERT INTO DeviceType (Label, SortOrder) VALUES
-    ('KESSAC MV 138 FF', 1),
-    ('KESSAC DP 138 FF', 2);
+    ('TRIVEX MV 138 FF', 1),
+    ('TRIVEX DP 138 FF', 2);
 
 INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
-    ('KESSAC MV 138 FF', 1, 'Multivariable flow transmitter for FOUNDATION Fieldbus'),
-    ('KESSAC DP 138 FF', 1, 'Differential pressure transmitter for FOUNDATION Fieldbus');
+    ('TRIVEX MV 138 FF', 1, 'Multivariable flow transmitter for FOUNDATION Fieldbus'),
+    ('TRIVEX DP 138 FF', 1, 'Differential pressure transmitter for FOUNDATION Fieldbus');
 
 -- Besides what every fieldbus device of the family gets (FieldbusItems.sql):
 -- the channels of the analog input blocks.
@@ -20,8 +20,8 @@ INSERT INTO GeneralData (ObjectName, ObjectValue) VALUES
     ('aiTChannel', '3');
 
 INSERT INTO DeviceTypeData (DeviceType, ObjectName, ObjectValue) VALUES
-    ('KESSAC MV 138 FF', 'pbMultivariableFunction', '1'),
-    ('KESSAC MV 138 FF', 'mvModeBlkTarget', '8'),
-    ('KESSAC MV 138 FF', 'mvMediumType', '1'),
-    ('KESSAC DP 138 FF', 'pbMultivariableFunction', '0'),
-    ('KESSAC DP 138 FF', 'mvModeBlkTarget', '128');
+    ('TRIVEX MV 138 FF', 'pbMultivariableFunction', '1'),
+    ('TRIVEX MV 138 FF', 'mvModeBlkTarget', '8'),
+    ('TRIVEX MV 138 FF', 'mvMediumType', '1'),
+    ('TRIVEX DP 138 FF', 'pbMultivariableFunction', '0'),
+    ('TRIVEX DP 138 FF', 'mvModeBlkTarget', '128');

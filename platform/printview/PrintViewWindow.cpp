@@ -25,17 +25,17 @@ struct WindowText {
     const char* english;
     const char* german;
 };
-constexpr WindowText kTitle = {"Print-out", "Ausdruck"};
+constexpr WindowText kTitle = {"Print-out", "Druckvorschau"};
 constexpr WindowText kPrint = {"&Print...", "&Drucken..."};
 constexpr WindowText kSavePdf = {"Save as P&DF...", "Als P&DF speichern..."};
 constexpr WindowText kClose = {"&Close", "&Schließen"};
-constexpr WindowText kSavePdfTitle = {"Save the print-out as PDF", "Ausdruck als PDF speichern"};
+constexpr WindowText kSavePdfTitle = {"Save the print-out as PDF", "Bericht als PDF speichern"};
 constexpr WindowText kPdfFilter = {"PDF (*.pdf);;All files (*)", "PDF (*.pdf);;Alle Dateien (*)"};
-constexpr WindowText kPdfName = {"print-out.pdf", "Ausdruck.pdf"};
+constexpr WindowText kPdfName = {"print-out.pdf", "Bericht.pdf"};
 constexpr WindowText kSaved = {"The print-out was saved as \"%1\".",
-                               "Der Ausdruck wurde als \"%1\" gespeichert."};
+                               "Der Bericht wurde als \"%1\" gespeichert."};
 constexpr WindowText kNotSaved = {"The print-out could not be saved as \"%1\".",
-                                  "Der Ausdruck konnte nicht als \"%1\" gespeichert werden."};
+                                  "Der Bericht konnte nicht als \"%1\" gespeichert werden."};
 } // namespace
 
 PrintViewWindow::PrintViewWindow(QWidget* parent) : QWidget(parent)

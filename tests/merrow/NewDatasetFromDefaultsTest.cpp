@@ -33,11 +33,11 @@ struct Series {
 const Series kSeries[] = {
     {"4607215", 137, "mvtrivexhart.mdb", {"TRIVEX MV 137", "TRIVEX DP 137"}, {"TRIVEX MV 137"}},
     // One database serves the series; each device type is offered only its own datasets.
-    {"4607215", 138, "mvkessachart.mdb", {"KESSAC MV 138", "KESSAC DP 138"}, {"KESSAC MV 138"}},
-    {"4607215", 139, "mvkessachart.mdb", {"KESSAC MV 139 Modbus PID"}, {"KESSAC MV 139 Modbus PID"}},
+    {"4607215", 138, "mvkessachart.mdb", {"TRIVEX MV 138", "TRIVEX DP 138"}, {"TRIVEX MV 138"}},
+    {"4607215", 139, "mvkessachart.mdb", {"TRIVEX MV 139 Modbus PID"}, {"TRIVEX MV 139 Modbus PID"}},
     {"4607221", 137, "mvtrivexprofi.mdb", {"TRIVEX MV 137 PA", "TRIVEX DP 137 PA"}, {"TRIVEX MV 137 PA"}},
-    {"4607221", 138, "mvkessacprofi.mdb", {"KESSAC MV 138 PA"}, {"KESSAC MV 138 PA"}},
-    {"4607246", 138, "mvkessacff.mdb", {"KESSAC MV 138 FF", "KESSAC DP 138 FF"}, {"KESSAC MV 138 FF"}},
+    {"4607221", 138, "mvkessacprofi.mdb", {"TRIVEX MV 138 PA"}, {"TRIVEX MV 138 PA"}},
+    {"4607246", 138, "mvkessacff.mdb", {"TRIVEX MV 138 FF", "TRIVEX DP 138 FF"}, {"TRIVEX MV 138 FF"}},
 };
 
 frmMain* StartDevice(MerrowApplet& applet, const char* softwareCode, int deviceType, int countryCode = 1)

@@ -484,7 +484,7 @@ TEST(WindowsFitTheScreen, TheMainWindowOpensWhereItWasClosedAndOnTheScreen)
 TEST(WindowsFitTheScreen, ThePrintPreviewOpensWholeOnTheScreenInTheUsersLanguageAndClosesWithEscape)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "runs on an X server (scripts/with-x-server)";
-    for (const auto& [country, title] : {std::pair{1, "Print-out"}, std::pair{49, "Ausdruck"}}) {
+    for (const auto& [country, title] : {std::pair{1, "Print-out"}, std::pair{49, "Druckvorschau"}}) {
         SCOPED_TRACE(country);
         CorvaneDeviceApplet applet;
         PIO_REQUIRE_APPLET(applet);

@@ -113,8 +113,8 @@ TEST_F(PrintViewer, AGermanUserIsOfferedAGermanFileNameAndFilterForThePdf)
     viewer->Window()->SaveAsPdfChosen();
     ASSERT_EQ(dialogService.Requests().size(), 1u);
     const auto& request = dialogService.Requests().front();
-    EXPECT_EQ(request.title, "Ausdruck als PDF speichern");
-    EXPECT_EQ(request.defaultName, "Ausdruck.pdf");
+    EXPECT_EQ(request.title, "Bericht als PDF speichern");
+    EXPECT_EQ(request.defaultName, "Bericht.pdf");
     EXPECT_EQ(request.filter, "PDF (*.pdf);;Alle Dateien (*)");
     viewer->Window()->close();
 }
