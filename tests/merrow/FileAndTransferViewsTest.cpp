@@ -55,6 +55,25 @@ TEST(FileAndTransferViews, SaveToDeviceStartsTheDownloadThroughItsView)
     applet.PutText(QStringLiteral("InCompatibleDataset"), QStringLiteral("0"));
     applet.Trigger(*window, "mnuDeviceSaveToDevice");
     EXPECT_EQ(TransferViewDouble::Started(), QStringList{"Corvane.clsSaveToDevice"});
+    EXPECT_EQ(window->PendingFunction(), frmMain::Pending::Download);
+    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
+    EXPECT_TRUE(applet.dialogs.Requests().empty());
+
+    // Asked for while a sequence is started but has not yet begun (the
+    // identification every connect starts): the download waits for its end,
+    // the window disabled, instead of being refused and waited for for good.
+    TransferViewDouble::Started().clear();
+    int32_t result = -1;
+    applet.host->StartSequence(QStringLiteral("GetDeviceInfo"), result);
+    ASSERT_EQ(result, 0);
+    applet.Trigger(*window, "mnuDeviceSaveToDevice");
+    EXPECT_TRUE(TransferViewDouble::Started().isEmpty());
+    EXPECT_FALSE(window->isEnabled());
+    ASSERT_TRUE(piotest::RunUntil([&] {
+        return TransferViewDouble::Started() == QStringList{"Corvane.clsSaveToDevice"}
+            && window->PendingFunction() == frmMain::Pending::Download;
+    }));
+    applet.commands.clear();
     ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }

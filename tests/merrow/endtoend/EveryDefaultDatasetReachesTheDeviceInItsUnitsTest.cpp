@@ -259,26 +259,12 @@ bool Connected(CorvaneDeviceApplet& applet, frmMain& window, bool on)
     });
 }
 
-// Save to device from the menu. The component library's burn-delay sequence
-// runs every few seconds while connected; a download asked for just then is
-// not started (only its trace tells it), so the menu is used again once the
-// applet is idle, as a user would.
+// Save to device from the menu, right after the connect: the device's
+// identification that every connect starts may not have begun yet, and the
+// download waits for its end rather than being refused.
 void TriggerSaveToDevice(CorvaneDeviceApplet& applet, frmMain& window)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        bool refused = false;
-        applet::AppletTrace::Sink previous;
-        previous = applet::AppletTrace::SetSink([&](applet::AppletTrace::Level level, const QString& line) {
-            refused = refused || line.contains(QLatin1String("downloadAi not started"));
-            if (previous)
-                previous(level, line);
-        });
-        applet.Trigger(window, "mnuDeviceSaveToDevice");
-        piotest::Settle();
-        applet::AppletTrace::SetSink(previous);
-        if (!refused || !piotest::RunUntil([&] { return Idle(applet) && window.isEnabled(); }))
-            return;
-    }
+    applet.Trigger(window, "mnuDeviceSaveToDevice");
 }
 
 // File New with the choice, OK pressed.
