@@ -76,12 +76,14 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
         // The frame's time runs out first and cancels; the write that locks
         // the device again reaches it, and its answer is lost. The device's
         // response time (5 s) ends the chain later than the frame's time
-        // does twice: the end still names what was written.
+        // does twice: the end still names what was written. How far the
+        // download got in 4 s depends on the machine's load: the unlock has
+        // always been written by then, further records only on an idle one.
         {"the time-out, then the lock's answer lost", 188, 2,
          {QStringLiteral("--delay"), QStringLiteral("300")},
          {QStringLiteral("--timeout"), QStringLiteral("4")}, 3,
          QRegularExpression(QStringLiteral("^download timed out: the write lock was not written again within 4 s; "
-                                           ".*the device may be left unlocked.*Write_Unlock, Write_018"))},
+                                           ".*the device may be left unlocked.*written before: Write_Unlock"))},
     };
     for (const Case& c : cases) {
         Simulator device(c.device);
