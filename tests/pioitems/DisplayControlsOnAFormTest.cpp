@@ -313,8 +313,9 @@ TEST_F(DisplayControlsOnAForm, UserCurveShowsPresetsOrEditsThePointTable)
     form.curve->RunCommand(PioUserCurve::ChangeCurve);
     EXPECT_EQ(Text("UserCurveActualNumber"), "3");
     form.curve->SetModified(false);
-    form.curve->Table()->item(2, 0)->setText("50");
-    EXPECT_EQ(Text("UserCurveX_02"), "50");
+    // An X between its neighbours: the points still rise.
+    form.curve->Table()->item(1, 0)->setText("50");
+    EXPECT_EQ(Text("UserCurveX_01"), "50");
     EXPECT_TRUE(form.curve->Modified());
 
     // Only 2 to 22 points: the count item refuses more.
