@@ -46,9 +46,6 @@ constexpr int kDeviceType139 = 139;
 constexpr int32_t kStyleOkOnly = 4160;           // system modal, information, OK
 constexpr int32_t kStyleAbortRetryIgnore = 4162; // system modal, information, Abort/Retry/Ignore
 constexpr int kTextParameterError = 1218;        // "Error writing/reading parameter!"
-constexpr int kTextRecordRefused = 1230;         // "The device did not carry out record %1 (command %2): %3"
-constexpr int kTextDeviceTook = 1231;            // "the device took "%1" as %2 (%3 was sent: %4)"
-constexpr int kTextTookWithWarning = 1234;       // "the device took record %1 with the warning: %2 (%3)"
 
 
 const QString kStaticPressureScaleIn = QStringLiteral("Read_Write_PTRB_STATIC_PRESSURE_SCALE_IN");
@@ -74,15 +71,6 @@ constexpr int kCodeNearestValue = 8;
 constexpr int kCodeSpanTooSmall = 14;
 // The device does not know the command: harmless for a read, a write it did not carry out.
 constexpr int kCodeNotImplemented = 64;
-// What a warning of a write that was carried out tells, by response code.
-struct WarningReason {
-    int code;
-    int textId;
-};
-const WarningReason kWarningReasons[] = {
-    {kCodeNearestValue, 1232},  // "set to nearest possible value"
-    {kCodeSpanTooSmall, 1233},  // "span too small"
-};
 // The data of a response follows the command, response code and device status.
 constexpr int kResponseDataOffset = 3;
 const HartRow kHartRows[] = {
@@ -465,20 +453,47 @@ QStringList clsRecordMgr::CarriedItems(const QString& recordName) const
     return items;
 }
 
+QString clsRecordMgr::Caption(const QString& name) const
+{
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    if (const applet::DescObject* object = description ? description->FindObject(name) : nullptr)
+        return object->text;
+    const applet::DescRecord* record = description ? description->FindRecord(name) : nullptr;
+    return record ? record->text : QString();
+}
+
+QString clsRecordMgr::Unanswered() const
+{
+    if (m_failure.record.isEmpty() || m_failure.responseCode != comm::TransferOutcome::kNoResponseCode
+        || m_written.contains(m_failure.record, Qt::CaseInsensitive))
+        return QString();
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    const applet::DescRecord* described = description ? description->FindRecord(m_failure.record) : nullptr;
+    return described && described->kind != applet::RecordKind::Read ? m_failure.record : QString();
+}
+
+bool clsRecordMgr::AnyRefused() const
+{
+    return std::any_of(m_differences.cbegin(), m_differences.cend(),
+                       [](const Difference& difference) { return difference.kind == Difference::Kind::Refused; });
+}
+
 void clsRecordMgr::Refuse(const clsRecordItem& record, int command, const QString& reason, int responseCode)
 {
     m_transferFailed = true;
-    const QString line = Text(kTextRecordRefused).arg(record.Name()).arg(command).arg(reason);
-    m_refusals << line;
     Difference refused;
     refused.kind = Difference::Kind::Refused;
     refused.items = CarriedItems(record.Name());
+    refused.caption = Caption(record.Name());
     refused.record = record.Name();
     refused.command = command;
     refused.responseCode = responseCode;
     refused.reason = reason;
     m_differences << refused;
-    applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, line));
+    applet::AppletTrace::Error(QStringLiteral("%1: the device did not carry out record %2 (command %3): %4")
+                                   .arg(kSource, record.Name())
+                                   .arg(command)
+                                   .arg(reason));
 }
 
 bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& response, int code)
@@ -487,10 +502,6 @@ bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& res
     const applet::DescRecord* described = description ? description->FindRecord(record.Name()) : nullptr;
     if (!described || described->kind == applet::RecordKind::Read)
         return false;
-    QString reason;
-    for (const WarningReason& row : kWarningReasons)
-        if (row.code == code)
-            reason = Text(row.textId);
     // The write was carried out: the device answers with what it now holds,
     // and the project takes that, so that it shows what the device holds.
     const QByteArray data = response.mid(kResponseDataOffset);
@@ -514,15 +525,29 @@ bool clsRecordMgr::TakeDeviceValues(clsRecordItem& record, const QByteArray& res
             // Two items that carry one device value are one thing the user set: told once.
             if (TwinTold(m_differences, name, now))
                 continue;
-            m_notices << Text(kTextDeviceTook).arg(name, now, before, reason);
-            m_differences << Difference{Difference::Kind::Taken, {name}, before, now, record.Name(), ByteAt(response, 0), code, reason};
+            Difference difference;
+            difference.kind = Difference::Kind::Taken;
+            difference.items = QStringList{name};
+            difference.caption = Caption(name);
+            difference.sent = before;
+            difference.taken = now;
+            difference.record = record.Name();
+            difference.command = ByteAt(response, 0);
+            difference.responseCode = code;
+            m_differences << difference;
         }
     }
     // A warning on a write the device took as sent is told all the same.
     if (taken.isEmpty()) {
-        m_notices << Text(kTextTookWithWarning).arg(record.Name(), reason, held.join(QStringLiteral(", ")));
-        m_differences << Difference{Difference::Kind::TakenWithWarning, CarriedItems(record.Name()), QString(),
-                                    QString(), record.Name(), ByteAt(response, 0), code, reason};
+        Difference difference;
+        difference.kind = Difference::Kind::TakenWithWarning;
+        difference.items = CarriedItems(record.Name());
+        difference.caption = Caption(record.Name());
+        difference.taken = held.join(QStringLiteral(", "));
+        difference.record = record.Name();
+        difference.command = ByteAt(response, 0);
+        difference.responseCode = code;
+        m_differences << difference;
     }
     applet::AppletTrace::Info(QStringLiteral("%1: record %2: warning %3%4")
                                   .arg(kSource, record.Name())
@@ -634,8 +659,12 @@ void clsRecordMgr::ShowAndAnswer(clsRecordItem& record, const QString& text, int
     int32_t button = 0;
     Step("message box", [&] { button = Module1::ShowMessageOnTop(prompt, style, QString()); });
     // A write error the user passes over is a write the device did not carry out.
-    if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record))
-        Refuse(record, ByteAt(response, 0), text, ByteAt(response, 1));
+    if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record)) {
+        // A fieldbus error is no HART command and response code: its text tells it.
+        bool hart = true;
+        Step("CommType", [&] { hart = m_deviceInfo->CommType() == enmCommType::HART; });
+        Refuse(record, hart ? ByteAt(response, 0) : -1, text, hart ? ByteAt(response, 1) : -1);
+    }
     AnswerByButton(record, button);
 }
 

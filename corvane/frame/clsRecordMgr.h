@@ -45,30 +45,22 @@ public:
     bool Registered() const { return m_registered; }
     bool TransferFailed() const { return m_transferFailed; }
     void ClearTransferFailed() { m_transferFailed = false; }
-    // The write records the device did not carry out (refused, or their
-    // error passed over by the user), one line each in the user's language,
-    // since ClearNotices; each fails the transfer.
-    const QStringList& Refusals() const { return m_refusals; }
+    // Whether a write record was not carried out (refused, or its error
+    // passed over by the user) since ClearNotices; each fails the transfer.
+    bool AnyRefused() const;
     // The write records that ended well since the last clear, in order.
     const QStringList& WrittenRecords() const { return m_written; }
     void ClearWrittenRecords() { m_written.clear(); }
-    // What the device took other than it was sent (a value set to the
-    // nearest it can hold) or with a warning (a span too small), one line
-    // each in the user's language, in order, since the last clear.
-    const QStringList& Notices() const { return m_notices; }
-    // The refusals and the notices as data, in the order they came; a pair
-    // of items that carries one device value is told once.
+    // The records the device did not carry out, and what it took other than
+    // it was sent (a value set to the nearest it can hold) or with a warning
+    // (a span too small), as data in the order they came, since the last
+    // clear; a pair of items that carries one device value is told once.
     const QList<comm::TransferOutcome::Difference>& Differences() const { return m_differences; }
     // Whether the twin of the item is among the told differences with the same value.
     static bool TwinTold(const QList<comm::TransferOutcome::Difference>& told, const QString& item,
                          const QString& taken);
-    // Clears the notices and the refusals: a transfer begins.
-    void ClearNotices()
-    {
-        m_notices.clear();
-        m_refusals.clear();
-        m_differences.clear();
-    }
+    // Clears the differences: a transfer begins.
+    void ClearNotices() { m_differences.clear(); }
     const clsRecItemCollection& Records() const { return m_records; }
     // The first record that failed since the last clear, with its command
     // and the device's response code (comm::TransferOutcome::kNoResponseCode
@@ -84,6 +76,10 @@ public:
     // The record the device answered busy last, whose repeat is due; empty
     // once it is sent again or another record runs.
     const QString& BusyRecord() const { return m_busyRecord; }
+    // The write record that was sent and got no valid answer (the first
+    // failure, when it is one): the device may have carried it out. Empty
+    // when there is none.
+    QString Unanswered() const;
     void ClearFirstFailure() { m_failure = Failure{}; }
     // Whether the device is connected now.
     bool Connected();
@@ -116,6 +112,8 @@ private:
     using Difference = comm::TransferOutcome::Difference;
     // The items a record carries to the device, a twin pair once.
     QStringList CarriedItems(const QString& recordName) const;
+    // The description's label of an item or a record.
+    QString Caption(const QString& name) const;
     void HartMessage(clsRecordItem& record, const QString& text, int responseCode, const QByteArray& response);
     // Shows text (detailed: with the record name and response byte 3 in
     // front) with style and answers the record by the button pressed.
@@ -142,8 +140,6 @@ private:
     clsAppItemCollection m_items;
     clsRecItemCollection m_records;
     QStringList m_written;
-    QStringList m_notices;
-    QStringList m_refusals;
     QList<comm::TransferOutcome::Difference> m_differences;
     QString m_writing; // the write record under way
     Failure m_failure;

@@ -18,8 +18,10 @@
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/comm/TransferOutcome.h"
+#include "platform/comm/TransferOutcomeLines.h"
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -33,7 +35,6 @@ struct ItemRow {
 const ItemRow kItems[] = {
     {"XXXTransferCompletedXXX", "TransferCompleted"},
     {"XXXTransferFailureXXX", "TransferFailure"},
-    {"XXXTransferNoticeXXX", "TransferNotice"},
     {"currentRecordState", "currentRecordState"},
     {"userCurveDirty", "userCurveDirty"},
     {"_mfrDeviceTypeHART", "DeviceTypeHART"},
@@ -89,14 +90,6 @@ const QString kDatasetValidKey = QStringLiteral("clsDatasetValidation");
 constexpr int kDeviceType139 = 139;
 constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn-delay trigger
 constexpr int16_t kIndexLimit = 32767;
-// "\"%1\" is %2 in the project after the download (%3 was sent)"
-constexpr int32_t kTextChangedInProject = 1235;
-// "\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended"
-constexpr int32_t kTextSetAtUploadEnd = 1236;
-
-// "\"%1\" is not sent to this device (%2 in the project): %3"
-constexpr int32_t kTextNotSent = 1250;
-
 // Why a download does not carry an item of the project's: the first row
 // whose sequence carries it gives the reason. A block of the flow function
 // names the function while it is off. An item that only the records of
@@ -104,28 +97,23 @@ constexpr int32_t kTextNotSent = 1250;
 // of the extended set) is named on an older device, but for a copy of a
 // value that goes out in another item. An item of the
 // reference values that only the older records carry is carried by the
-// newer ones as well (reason 0).
+// newer ones as well (reason None).
 // An item of the project's that no download of this bus carries at all the
 // device does not take from a download.
+using NotSentReason = comm::TransferOutcome::Difference::NotSentReason;
 struct UnsentReason {
     const char* sequence;
     bool flowBlock;
-    int32_t text;
+    NotSentReason reason;
 };
-constexpr int32_t kReasonFlowOff = 1251;        // the flow function is off
-constexpr int32_t kReasonNoPid = 1252;          // the device has no PID block
-constexpr int32_t kReasonCurveNotChosen = 1253; // the user curve is not the transfer function
-constexpr int32_t kReasonNotTaken = 1255;       // the device does not take it
-constexpr int32_t kReasonRevision21 = 1258;     // only revision 21 and later take it
-constexpr int32_t kReasonOtherRevision = 0;     // another revision's copy, or no value of the project's: not named
 const UnsentReason kUnsentReasons[] = {
-    {"downloadTtrb", true, kReasonFlowOff},
-    {"downloadMv", true, kReasonFlowOff},
-    {"downloadMV_Revision20", true, kReasonOtherRevision},
-    {"downloadMV_Revision21", true, kReasonRevision21},
-    {"downloadPid", false, kReasonNoPid},
-    {"SetUserCurve", false, kReasonCurveNotChosen},
-    {"downloadAi_Revision21", false, kReasonRevision21},
+    {"downloadTtrb", true, NotSentReason::FlowOff},
+    {"downloadMv", true, NotSentReason::FlowOff},
+    {"downloadMV_Revision20", true, NotSentReason::None},
+    {"downloadMV_Revision21", true, NotSentReason::Revision21},
+    {"downloadPid", false, NotSentReason::NoPid},
+    {"SetUserCurve", false, NotSentReason::CurveNotChosen},
+    {"downloadAi_Revision21", false, NotSentReason::Revision21},
 };
 // Items only revision 21 and later carry that hold a value every revision
 // carries in another item (a unit's twin of the extended unit set, a
@@ -147,10 +135,17 @@ const Revision21Copy kRevision21Copies[] = {
     {"aitXdScale100", "ttrbPrimaryValueRange100"},
 };
 
-// "\"%1\" is the device's own: the device keeps %2, not %3 as stored"
-constexpr int32_t kTextDevicesOwnKept = 1256;
-// "\"%1\" is missing from the project: the device keeps its value %2"
-constexpr int32_t kTextMissingKept = 1257;
+// The device's write lock, which a download opens first and writes last.
+const QString kWriteLockItem = QStringLiteral("pbWriteLock");
+// The project's items a download sends as the device's tag and descriptor.
+struct TagRow {
+    const char* item;
+    comm::TransferOutcome::TagChange::Field field;
+};
+const TagRow kTagItems[] = {
+    {"_tagHart", comm::TransferOutcome::TagChange::Field::Tag},
+    {"pbDescriptor", comm::TransferOutcome::TagChange::Field::Descriptor},
+};
 
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
@@ -238,14 +233,20 @@ void clsUpDownloadMgr::Abort()
     if (!m_registered)
         return;
     if (Read(QStringLiteral("TransferCompleted")) == kTransferRunning) {
-        // An abort ends the chain where it is: after the first write of a
-        // download the device is unlocked, and stays so unless the lock is
-        // written again (a step that merely failed has that done for it).
+        // An abort ends the chain where it is. After the first write of a
+        // download the device is unlocked: while it is connected, the lock
+        // is written again once the step the abort stops has ended, as
+        // after a step that failed; otherwise it may stay unlocked.
         const auto records = RecordManager();
-        const bool written = (m_downloadRunning || m_initialDownloadRunning) && records
-                             && !records->WrittenRecords().isEmpty();
+        const bool downloading = m_downloadRunning || m_initialDownloadRunning;
+        const bool reached = downloading && records
+                             && (!records->WrittenRecords().isEmpty() || !records->Unanswered().isEmpty());
+        if (reached && !m_lockRestoring && records->Connected()) {
+            m_abortRestoring = true;
+            return;
+        }
         FailTransfer(QStringLiteral("the transfer was aborted"), End::Stopped,
-                     written ? Lock::MayBeUnlocked : Lock::Untouched);
+                     reached ? Lock::MayBeUnlocked : Lock::Untouched);
     }
     m_uploadRunning = false;
     m_downloadRunning = false;
@@ -385,6 +386,11 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
             if (!DeriveBeforeDownload(name))
                 return;
         }
+        // An abort waits for the lock to be written again: no other step runs.
+        if (m_abortRestoring && name.compare(kDownloadWriteLock, Qt::CaseInsensitive) != 0) {
+            m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
+            return;
+        }
         // Any other sequence begins no chain: a page that writes one block
         // itself (the curve tab's Write) writes that block and nothing else.
         if (m_downloadRunning) {
@@ -400,6 +406,13 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
         return;
     if (name.compare(kDownloadAi, Qt::CaseInsensitive) == 0)
         m_downloadIndex = 0;
+    if (std::exchange(m_abortRestoring, false)) {
+        // The step the abort stopped has ended: the lock goes back on.
+        m_abortPending = false;
+        m_downloadIndex = 0;
+        RestoreLockAfter(name, QStringLiteral("the transfer was aborted"), End::Stopped);
+        return;
+    }
     if (m_abortPending) {
         m_abortPending = false;
         m_downloadRunning = false;
@@ -549,6 +562,7 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
         m_sequences.Item(name)->DoAction(applet::SequenceAction::Run);
     } else if (status == applet::SequenceState::Ready && m_initialDownloadRunning) {
         m_initialDownloadRunning = false;
+        m_abortRestoring = false;
         if (const QString failure = StepFailure(name); !failure.isEmpty()) {
             // Stopped from outside (the frame's cancel), or failed.
             if (HeadCancelled())
@@ -615,19 +629,18 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
         manager->ClearTransferOutcome();
     m_failureReason.clear();
     m_sent.clear();
-    m_uploadNotices.clear();
     m_unsent.clear();
     m_devicesValues.clear();
-    m_devicesValueLines.clear();
+    m_devicesValueDifferences.clear();
     m_uploadDifferences.clear();
     SetTransferFailure(QString());
-    SetText(QStringLiteral("TransferNotice"), QString());
     if (const auto records = RecordManager()) {
         records->ClearWrittenRecords();
         records->ClearNotices();
         records->ClearFirstFailure();
     }
     m_lockRestoring = false;
+    m_abortRestoring = false;
     ClearRecordErrors();
 }
 
@@ -655,7 +668,7 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
     if (RecordErrorPassedOver()) {
         const auto records = RecordManager();
         // Each record the device did not carry out is named among the outcome's differences.
-        if (records && !records->Refusals().isEmpty())
+        if (records && records->AnyRefused())
             return QStringLiteral("the device did not carry out every record of %1").arg(name);
         return QStringLiteral("a record of %1 failed and its error was passed over").arg(name);
     }
@@ -664,65 +677,128 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
 
 bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
 {
+    using Refusal = comm::TransferOutcome::Refusal;
     // Whatever road the values took into the dataset (a default dataset
     // writes one item of a pair), the two items that carry one device value
     // agree: the download writes what the project holds.
-    QString failure;
+    Refusal refusal;
+    const auto refuse = [&refusal](Refusal::Kind kind, const QString& detail) {
+        refusal.kind = detail.isEmpty() ? Refusal::Kind::None : kind;
+        refusal.detail = detail;
+    };
     try {
         const auto view = m_view.lock();
         const auto& manager = m_CurrentRecordState->Manager();
         if (!view)
-            failure = QStringLiteral("no frame view");
+            refuse(Refusal::Kind::Other, QStringLiteral("no frame view"));
         else if (!manager)
-            failure = QStringLiteral("no item manager");
-        else if (failure = view->DeviceIdentityChanged(); failure.isEmpty())
-            failure = view->AlignTwins(QStringLiteral("before %1").arg(name));
+            refuse(Refusal::Kind::Other, QStringLiteral("no item manager"));
+        else if (refuse(Refusal::Kind::DeviceChanged, view->DeviceIdentityChanged()); refusal.kind == Refusal::Kind::None)
+            refuse(Refusal::Kind::TwinsDisagree, view->AlignTwins(QStringLiteral("before %1").arg(name)));
         // A range that entered without a span is no rule's to give one.
-        if (failure.isEmpty() && view)
-            failure = view->EntryFault();
+        if (refusal.kind == Refusal::Kind::None && view)
+            refuse(Refusal::Kind::EnteredUnfit, view->EntryFault());
         // A range the rules set by another device's values (the stored
         // sensor limits, minimum span) is judged by this device's, as it
         // answered at connect: given back before the checks.
         QStringList givenBack;
-        if (failure.isEmpty() && view)
+        if (refusal.kind == Refusal::Kind::None && view)
             givenBack = view->GiveBackRuledRanges();
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
-        if (failure.isEmpty())
-            failure = DatasetRefusal();
+        if (refusal.kind == Refusal::Kind::None)
+            refuse(Refusal::Kind::DatasetMismatch, DatasetRefusal());
+        // What the device holds of its lock and its tag, before anything is written.
+        if (refusal.kind == Refusal::Kind::None)
+            KeepLockAndTag(*manager, name);
         // The device's own values and those the project lacks are the
         // device's as they stand: taken before anything is checked or kept.
-        if (failure.isEmpty())
-            failure = KeepDevicesValues(*manager, name);
-        m_devicesValueLines = givenBack + m_devicesValueLines;
-        if (const auto records = RecordManager(); failure.isEmpty() && records)
+        if (refusal.kind == Refusal::Kind::None)
+            refusal = KeepDevicesValues(*manager, name);
+        for (auto line = givenBack.crbegin(); line != givenBack.crend(); ++line) {
+            comm::TransferOutcome::Difference given;
+            given.kind = comm::TransferOutcome::Difference::Kind::RangeGivenBack;
+            given.reason = *line;
+            m_devicesValueDifferences.prepend(given);
+        }
+        if (const auto records = RecordManager(); refusal.kind == Refusal::Kind::None && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
         // Every value the chain will send is checked once the pairs agree.
-        if (failure.isEmpty())
-            failure = CheckBeforeWriting(*manager, name);
+        if (refusal.kind == Refusal::Kind::None)
+            refusal = CheckBeforeWriting(*manager, name);
         // The device judges the curve only once its table is written.
-        if (failure.isEmpty() && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
-            failure = EnteredCurve::Refusal(*manager);
-        if (failure.isEmpty()) {
+        if (refusal.kind == Refusal::Kind::None && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
+            refuse(Refusal::Kind::EnteredUnfit, EnteredCurve::Refusal(*manager));
+        if (refusal.kind == Refusal::Kind::None) {
             KeepSentValues(*manager, name);
             KeepUnsentValues(*manager, name);
         }
     } catch (const std::exception& error) {
-        failure = corvane::Describe(error);
+        refuse(Refusal::Kind::Other, corvane::Describe(error));
     }
-    if (failure.isEmpty())
+    if (refusal.kind == Refusal::Kind::None)
         return true;
-    FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2").arg(name, failure), End::Refused);
+    m_outcome.refusal = refusal;
+    FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2")
+                     .arg(name, comm::transferoutcome::RefusalText(refusal)),
+                 End::Refused);
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
     return false;
 }
 
-QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first)
+void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manager, const QString& first)
 {
     const auto description = manager.GetDescription();
+    const auto held = [&](const QString& name, bool shadow) {
+        const applet::AppletItem* item = manager.Item(manager.HandleOf(name));
+        if (!item || (shadow && !item->IsShadowValid()))
+            return std::optional<QVariant>();
+        return std::optional<QVariant>(shadow ? item->Shadow() : item->Value());
+    };
+    // A lock the device was not seen to hold counts as held: its loss is told.
+    const auto deviceLock = held(kWriteLockItem, true);
+    const auto datasetLock = held(kWriteLockItem, false);
+    m_outcome.lockedBefore = !deviceLock || deviceLock->toDouble() != 0;
+    m_outcome.datasetLocks = datasetLock && datasetLock->toDouble() != 0;
+    m_outcome.tagChanges.clear();
+    for (const TagRow& row : kTagItems) {
+        const QString name = QLatin1String(row.item);
+        const applet::AppletItem* item = manager.Item(manager.HandleOf(name));
+        if (!item || !item->IsShadowValid() || !description)
+            continue;
+        // The device keeps packed ASCII: upper case, blanks at the end.
+        const QString device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style()).trimmed();
+        const QString project = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()).trimmed().toUpper();
+        if (device.toUpper() == project)
+            continue;
+        // The first write record of the chain that carries it.
+        QString carrier;
+        for (const QString& sequenceName : ChainFrom(first)) {
+            const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+            for (const QString& recordName : sequence && carrier.isEmpty() ? sequence->records : QStringList()) {
+                const applet::DescRecord* record = description->FindRecord(recordName);
+                if (record && record->kind != applet::RecordKind::Read
+                    && std::any_of(record->request.cbegin(), record->request.cend(),
+                                   [&](const applet::FieldLayout& field) {
+                                       return field.item.compare(name, Qt::CaseInsensitive) == 0;
+                                   })) {
+                    carrier = recordName;
+                    break;
+                }
+            }
+        }
+        if (!carrier.isEmpty())
+            m_outcome.tagChanges << comm::TransferOutcome::TagChange{row.field, name, device, project, carrier};
+    }
+}
+
+comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first)
+{
+    const auto description = manager.GetDescription();
+    using Refusal = comm::TransferOutcome::Refusal;
     if (!description)
-        return QStringLiteral("no device description");
+        return Refusal{Refusal::Kind::Other, QString(), {}, QString(), QStringLiteral("no device description")};
     for (const QString& sequenceName : ChainFrom(first)) {
         const applet::DescSequence* sequence = description->FindSequence(sequenceName);
         if (!sequence)
@@ -739,30 +815,32 @@ QString clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager&
                     continue;
                 const applet::AppletItem* item = manager.Item(manager.HandleOf(field.item));
                 if (!item)
-                    return QStringLiteral("nothing was written: record %1 carries %2, which is not known")
-                        .arg(record->name, field.item);
+                    return Refusal{Refusal::Kind::ItemUnknown, record->name, {field.item}, QString(), QString()};
                 // The device's value, read by the chain before this record, is sent for it.
                 if (m_devicesValues.contains(item->Handle()) && !item->IsShadowValid())
                     continue;
                 QString why;
                 if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why)
                     || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
-                    return QStringLiteral("nothing was written: record %1: %2")
-                        .arg(record->name, applet::ValueAdmission::Refusal(
-                                               item->Name(), applet::ItemValue::ToText(item->Type(), item->Value()), why));
+                {
+                    const QString value = applet::ItemValue::ToText(item->Type(), item->Value());
+                    return Refusal{Refusal::Kind::ValueDoesNotFit, record->name, {item->Name()}, value,
+                                   applet::ValueAdmission::Refusal(item->Name(), value, why)};
+                }
             }
         }
     }
-    return QString();
+    return Refusal{};
 }
 
-QString clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first)
+comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first)
 {
     m_devicesValues.clear();
-    m_devicesValueLines.clear();
+    m_devicesValueDifferences.clear();
     const auto description = manager.GetDescription();
+    using Refusal = comm::TransferOutcome::Refusal;
     if (!description)
-        return QString();
+        return Refusal{};
     QSet<int32_t> read; // answered by a read record of the chain before a write carries it
     QStringList unknown;
     for (const QString& sequenceName : ChainFrom(first)) {
@@ -789,16 +867,14 @@ QString clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& 
         }
     }
     if (!unknown.isEmpty())
-        return QStringLiteral("this device's value of %1 is not known, and the project holds none of its own: "
-                              "read the device first, or give the project a value")
-            .arg(unknown.join(QStringLiteral(", ")));
+        return Refusal{Refusal::Kind::ValueUnknown, QString(), unknown, QString(), QString()};
     // What the device answered in this connection is taken now, so that the
     // check and what is kept as sent see the values the records will carry.
     const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     for (auto it = m_devicesValues.cbegin(); owner && it != m_devicesValues.cend(); ++it)
         if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid())
             TakeDevicesValue(*owner, it.key());
-    return QString();
+    return Refusal{};
 }
 
 void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle)
@@ -820,18 +896,30 @@ void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, i
     for (auto& [sentHandle, value] : m_sent)
         if (sentHandle == handle)
             value = item->Value();
-    const int32_t country = m_deviceInfo->CountryCode();
-    const int32_t text = missing ? kTextMissingKept : kTextDevicesOwnKept;
-    QString line;
-    try {
-        line = missing ? Module1::LoadLocalizedText(country, text).arg(item->Name(), device)
-                       : Module1::LoadLocalizedText(country, text).arg(item->Name(), device, stored);
-    } catch (const std::exception& error) {
-        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3").arg(kSource).arg(text).arg(corvane::Describe(error)));
-        line = QStringLiteral("\"%1\" is kept as the device holds it: %2").arg(item->Name(), device);
-    }
-    applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
-    m_devicesValueLines << line;
+    using Kind = comm::TransferOutcome::Difference::Kind;
+    const comm::TransferOutcome::Difference kept =
+        ItemDifference(missing ? Kind::MissingKept : Kind::DevicesOwn, *item, missing ? QString() : stored, device);
+    applet::AppletTrace::Info(QStringLiteral("%1: %2 %3: the device keeps %4%5")
+                                  .arg(kSource, missing ? QStringLiteral("the project lacks") : QStringLiteral("the device's own"),
+                                       item->Name(), device,
+                                       missing ? QString() : QStringLiteral(", not %1 as stored").arg(stored)));
+    m_devicesValueDifferences << kept;
+}
+
+comm::TransferOutcome::Difference clsUpDownloadMgr::ItemDifference(comm::TransferOutcome::Difference::Kind kind,
+                                                                   const applet::AppletItem& item, const QString& sent,
+                                                                   const QString& taken) const
+{
+    comm::TransferOutcome::Difference difference;
+    difference.kind = kind;
+    difference.items = QStringList{item.Name()};
+    difference.sent = sent;
+    difference.taken = taken;
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    if (const applet::DescObject* object = description ? description->FindObject(item.Name()) : nullptr)
+        difference.caption = object->text;
+    return difference;
 }
 
 void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
@@ -842,7 +930,12 @@ void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
     // set by another device's before its record sends it.
     if (const auto view = m_view.lock(); view && manager) {
         const QStringList givenBack = view->GiveBackRuledRanges();
-        m_devicesValueLines << givenBack;
+        for (const QString& line : givenBack) {
+            comm::TransferOutcome::Difference given;
+            given.kind = comm::TransferOutcome::Difference::Kind::RangeGivenBack;
+            given.reason = line;
+            m_devicesValueDifferences << given;
+        }
         // What this record sends is what the project now holds.
         const auto described = givenBack.isEmpty() ? nullptr : manager->GetDescription();
         const applet::DescRecord* sending = described ? described->FindRecord(record) : nullptr;
@@ -899,10 +992,10 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
     for (const QString& sequenceName : ChainFrom(first))
         sent.unite(carriers(sequenceName));
     const bool flowOn = m_deviceInfo->MvFunctionEnabled();
-    QList<QPair<QSet<int32_t>, int32_t>> reasons;
+    QList<QPair<QSet<int32_t>, NotSentReason>> reasons;
     for (const UnsentReason& row : kUnsentReasons)
         reasons.append({carriers(QLatin1String(row.sequence)),
-                        row.flowBlock && !flowOn ? kReasonFlowOff : row.text});
+                        row.flowBlock && !flowOn ? NotSentReason::FlowOff : row.reason});
     for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
         const applet::AppletItem* item = manager.Item(handle);
         // The device's own is never the project's to give: what it keeps of it is told apart.
@@ -911,10 +1004,12 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
         const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
                                       [&](const auto& reason) { return reason.first.contains(handle); });
         const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
-        const int32_t reason = row != reasons.cend() ? row->second : projects ? kReasonNotTaken : kReasonOtherRevision;
-        if (reason == kReasonOtherRevision)
+        const NotSentReason reason = row != reasons.cend() ? row->second
+                                     : projects          ? NotSentReason::NotTaken
+                                                         : NotSentReason::None;
+        if (reason == NotSentReason::None)
             continue;
-        if (reason == kReasonRevision21) {
+        if (reason == NotSentReason::Revision21) {
             const auto copy = std::find_if(std::cbegin(kRevision21Copies), std::cend(kRevision21Copies), [&](const auto& row) {
                 return item->Name().compare(QLatin1String(row.item), Qt::CaseInsensitive) == 0;
             });
@@ -929,28 +1024,21 @@ void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& mana
     }
 }
 
-QStringList clsUpDownloadMgr::UnsentNotices()
+QList<comm::TransferOutcome::Difference> clsUpDownloadMgr::UnsentDifferences() const
 {
+    QList<comm::TransferOutcome::Difference> unsent;
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
-    QStringList lines;
-    if (!manager)
-        return lines;
-    const int32_t country = m_deviceInfo->CountryCode();
     for (const auto& [handle, reason] : m_unsent) {
-        const applet::AppletItem* item = manager->Item(handle);
+        const applet::AppletItem* item = manager ? manager->Item(handle) : nullptr;
         if (!item)
             continue;
-        try {
-            lines << Module1::LoadLocalizedText(country, kTextNotSent)
-                         .arg(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()),
-                              Module1::LoadLocalizedText(country, reason));
-        } catch (const std::exception& error) {
-            applet::AppletTrace::Error(QStringLiteral("%1: text %2 or %3 not found: %4")
-                                           .arg(kSource).arg(kTextNotSent).arg(reason).arg(corvane::Describe(error)));
-            lines << QStringLiteral("\"%1\" is not sent to this device").arg(item->Name());
-        }
+        comm::TransferOutcome::Difference difference =
+            ItemDifference(comm::TransferOutcome::Difference::Kind::NotSent, *item,
+                           applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()), QString());
+        difference.notSent = reason;
+        unsent << difference;
     }
-    return lines;
+    return unsent;
 }
 
 void clsUpDownloadMgr::TakeDevicesSettingsRead()
@@ -959,15 +1047,6 @@ void clsUpDownloadMgr::TakeDevicesSettingsRead()
     const auto description = manager ? manager->GetDescription() : nullptr;
     if (!description || m_chainHead.isEmpty())
         return;
-    QString text;
-    try {
-        text = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextDevicesOwnKept);
-    } catch (const std::exception& error) {
-        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
-                                       .arg(kSource).arg(kTextDevicesOwnKept).arg(corvane::Describe(error)));
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("\"%1\" is the device's own: the device keeps %2, not %3 as stored");
     ForEachCarriedItem(*manager, ChainFrom(m_chainHead), true, [&](int32_t handle, const applet::AppletItem& item) {
         if (!item.IsPersistent() || !item.IsShadowValid() || !description->IsDevicesSetting(item.Name())
             || applet::ItemValue::Equal(item.Type(), item.Value(), item.Shadow()))
@@ -976,9 +1055,9 @@ void clsUpDownloadMgr::TakeDevicesSettingsRead()
         const QString device = applet::ItemValue::ToText(item.Type(), item.Shadow(), item.Style());
         if (!manager->Write(handle, item.Shadow(), applet::WriteOrigin::Adjust))
             applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value %3").arg(kSource, item.Name(), device));
-        const QString line = text.arg(item.Name(), device, stored);
-        applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
-        m_devicesValueLines << line;
+        applet::AppletTrace::Info(QStringLiteral("%1: the device's own %2: the device keeps %3, not %4 as stored")
+                                      .arg(kSource, item.Name(), device, stored));
+        m_devicesValueDifferences << ItemDifference(comm::TransferOutcome::Difference::Kind::DevicesOwn, item, stored, device);
     });
 }
 
@@ -988,66 +1067,37 @@ void clsUpDownloadMgr::TellDifferences()
     if (m_outcome.download)
         TakeDevicesSettingsRead();
     const auto records = RecordManager();
-    QStringList lines = records ? records->Refusals() + records->Notices() : QStringList();
     QList<Difference> data = records ? records->Differences() : QList<Difference>();
-    // The refused records first, as the lines have them.
+    // The refused records first.
     std::stable_partition(data.begin(), data.end(),
                           [](const Difference& difference) { return difference.kind == Difference::Kind::Refused; });
-    lines << m_uploadNotices;
-    lines << m_devicesValueLines << UnsentNotices();
-    data << m_uploadDifferences;
-    const auto told = [&] {
-        m_outcome.differences = lines;
-        m_outcome.deviceDifferences = data;
-    };
+    data << m_uploadDifferences << m_devicesValueDifferences << UnsentDifferences();
     // Whatever else the project holds now other than the download sent is told too.
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
-    if (!manager || !records)
-        return told();
-    QString changed;
-    try {
-        changed = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextChangedInProject);
-    } catch (const std::exception& error) {
-        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
-                                       .arg(kSource).arg(kTextChangedInProject).arg(corvane::Describe(error)));
-        changed = QStringLiteral("\"%1\" is %2 in the project after the download (%3 was sent)");
-    }
-    for (const auto& [handle, sent] : m_sent) {
+    for (const auto& [handle, sent] : manager && records ? m_sent : QList<QPair<int32_t, QVariant>>()) {
         const applet::AppletItem* item = manager->Item(handle);
         if (!item || applet::ItemValue::Equal(item->Type(), item->Value(), sent))
             continue;
         const QString name = item->Name();
         const QString now = applet::ItemValue::ToText(item->Type(), item->Value());
         const bool named = std::any_of(data.cbegin(), data.cend(), [&](const Difference& difference) {
-            return difference.kind != Difference::Kind::Refused && difference.items.contains(name, Qt::CaseInsensitive);
+            return difference.kind != Difference::Kind::Refused && difference.kind != Difference::Kind::NotSent
+                   && difference.items.contains(name, Qt::CaseInsensitive);
         });
         if (named || clsRecordMgr::TwinTold(data, name, now))
             continue;
-        const QString before = applet::ItemValue::ToText(item->Type(), sent);
-        lines << changed.arg(name, now, before);
-        data << Difference{Difference::Kind::ChangedInProject, {name}, before, now, QString(),
-                           comm::TransferOutcome::kNoResponseCode, comm::TransferOutcome::kNoResponseCode, QString()};
+        data << ItemDifference(Difference::Kind::ChangedInProject, *item, applet::ItemValue::ToText(item->Type(), sent), now);
     }
-    told();
+    m_outcome.differences = data;
 }
 
 void clsUpDownloadMgr::TellUploadDifferences()
 {
     using Difference = comm::TransferOutcome::Difference;
-    m_uploadNotices.clear();
     m_uploadDifferences.clear();
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager)
         return;
-    QString text;
-    try {
-        text = Module1::LoadLocalizedText(m_deviceInfo->CountryCode(), kTextSetAtUploadEnd);
-    } catch (const std::exception& error) {
-        applet::AppletTrace::Error(QStringLiteral("%1: text %2 not found: %3")
-                                       .arg(kSource).arg(kTextSetAtUploadEnd).arg(corvane::Describe(error)));
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended");
     // The chain's head (identity, physical block, analog inputs) is read too.
     ForEachCarriedItem(*manager, QStringList{kUpload} + UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
         if (!item.IsPersistent() || !item.IsShadowValid()
@@ -1056,11 +1106,8 @@ void clsUpDownloadMgr::TellUploadDifferences()
         const QString now = applet::ItemValue::ToText(item.Type(), item.Value());
         if (clsRecordMgr::TwinTold(m_uploadDifferences, item.Name(), now))
             return;
-        const QString held = applet::ItemValue::ToText(item.Type(), item.Shadow());
-        m_uploadNotices << text.arg(item.Name(), now, held);
-        m_uploadDifferences << Difference{Difference::Kind::SetByRules, {item.Name()}, held, now, QString(),
-                                          comm::TransferOutcome::kNoResponseCode,
-                                          comm::TransferOutcome::kNoResponseCode, QString()};
+        m_uploadDifferences << ItemDifference(Difference::Kind::SetByRules, item,
+                                              applet::ItemValue::ToText(item.Type(), item.Shadow()), now);
     });
 }
 
@@ -1082,14 +1129,14 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QSt
 {
     const auto records = RecordManager();
     const QStringList written = records ? records->WrittenRecords() : QStringList();
-    // Nothing written: the device keeps its lock as it was.
-    if (written.isEmpty()) {
+    // Nothing written, nor sent without an answer: the device keeps its lock as it was.
+    if (written.isEmpty() && (!records || records->Unanswered().isEmpty())) {
         FailTransfer(why, end, Lock::Untouched);
         return;
     }
-    // The lock's own write failed, or an abort ends everything: the first
-    // step unlocked the device, and nothing locks it again.
-    if (m_abortPending || failedSequence.compare(kDownloadWriteLock, Qt::CaseInsensitive) == 0) {
+    // The lock's own write failed: the first step unlocked the device, and
+    // nothing locks it again.
+    if (failedSequence.compare(kDownloadWriteLock, Qt::CaseInsensitive) == 0) {
         FailTransfer(why, end, Lock::MayBeUnlocked);
         return;
     }
@@ -1099,6 +1146,7 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QSt
     m_restoreReason = why;
     m_restoreEnd = end;
     ClearRecordErrors(); // the error that cut the download off is in why
+    m_abortPending = false; // an abort ends here, with the lock written again
     m_lockRestoring = true;
     m_downloadRunning = true;
     QString notStarted;
@@ -1157,7 +1205,6 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
     const QString account = comm::transferoutcome::FailureText(m_outcome);
     applet::AppletTrace::Error(QStringLiteral("%1: the transfer failed (%2): %3")
                                    .arg(kSource, comm::transferoutcome::EndName(m_outcome.end), account));
-    SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));
     SetTransferFailure(account);
     SetTransferCompleted(kTransferFailed);
 }
@@ -1176,7 +1223,6 @@ void clsUpDownloadMgr::EndTransfer()
     TellDifferences();
     m_sent.clear();
     Publish();
-    SetText(QStringLiteral("TransferNotice"), m_outcome.differences.join(QLatin1Char('\n')));
     m_unsent.clear();
     m_devicesValues.clear();
     SetTransferCompleted(kTransferDone);
@@ -1191,6 +1237,7 @@ void clsUpDownloadMgr::Publish()
         m_outcome.failedRecord = failure.record;
         m_outcome.command = failure.command;
         m_outcome.responseCode = failure.responseCode;
+        m_outcome.unanswered = records->Unanswered();
     }
     m_restoreWritten.reset();
     const auto& manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;

@@ -7,8 +7,9 @@
 // a chain runs, "1" when it ended well and "2" when it failed (a sequence the
 // host stopped, a record whose error was passed over, an abort), so the FDT
 // side never takes a broken transfer for a good one; "XXXTransferFailureXXX"
-// then says why; "XXXTransferNoticeXXX" lists, one a line, the values the
-// device took other than they were sent in a chain that ended well. The end of a good upload
+// then says why in words for a trace; how the chain ended, with everything
+// the device or the rules left otherwise, is the outcome (Outcome()), which
+// the item manager keeps for the frame and the window. The end of a good upload
 // raises UploadCompleted. On a device that can be busy, once a record was
 // written, every upload step is followed by "SetEnableBurnDelay". The
 // sequence "download" that the FDT side forces writes what "downloadAi" writes
@@ -38,6 +39,7 @@ class IDeviceInfo;
 class clsRecordMgr;
 class clsStartAlwaysView;
 namespace applet {
+class AppletItem;
 class clsAppletItemManager;
 }
 
@@ -113,7 +115,11 @@ private:
     // Every value the download chain that begins with sequence first will
     // send, checked against its item and encoded as its record sends it;
     // "" when all fit, else which item of which record does not and why.
-    QString CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    comm::TransferOutcome::Refusal CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    // Keeps in the outcome whether the device and the dataset hold the
+    // write lock, and what the chain beginning with first gives the device
+    // of its tag and descriptor (as the device last answered them).
+    void KeepLockAndTag(const applet::clsAppletItemManager& manager, const QString& first);
     // The sequences of the download chain that begins with first, in order.
     QStringList ChainFrom(const QString& first);
     // The values every write record of that chain sends, as they stand before its first write.
@@ -123,7 +129,7 @@ private:
     // lacks. Each is sent as the device holds it (read in this connection,
     // or by a read record of the chain before the write); "" or which one's
     // value this device never answered.
-    QString KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first);
+    comm::TransferOutcome::Refusal KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first);
     // The project takes the device's value of such an item before a record
     // sends it; a value that differed, or a missing one, is named once.
     void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);
@@ -139,13 +145,17 @@ private:
     // and that the project held otherwise: taken as the device holds them,
     // each named.
     void TakeDevicesSettingsRead();
-    // One line per item kept by KeepUnsentValues, in the user's language.
-    QStringList UnsentNotices();
-    // What the end of a transfer tells, into the outcome's differences as
-    // lines in the user's language and as data: the records the device
-    // refused, the values it took otherwise than sent, every other item the
-    // project now holds otherwise than it was sent, and what the upload's
-    // end told. A twin pair is told once.
+    // Each item kept by KeepUnsentValues, with why it is not sent.
+    QList<comm::TransferOutcome::Difference> UnsentDifferences() const;
+    // A difference of one item, named by the item and its description's label.
+    comm::TransferOutcome::Difference ItemDifference(comm::TransferOutcome::Difference::Kind kind,
+                                                     const applet::AppletItem& item, const QString& sent,
+                                                     const QString& taken) const;
+    // What the end of a transfer tells, into the outcome's differences: the
+    // records the device refused, the values it took otherwise than sent,
+    // what the upload's end told, the device's values the download kept,
+    // what it did not send, and every other item the project now holds
+    // otherwise than it was sent. A twin pair is told once.
     void TellDifferences();
     // What the end of an upload tells: every value a read record of the
     // chain brought that the project holds otherwise once the rules ran on
@@ -211,17 +221,19 @@ private:
     QString m_failureReason;
     // Item handle and value of what the running download sends, in the order sent.
     QList<QPair<int32_t, QVariant>> m_sent;
-    // What the end of the last upload told (TellUploadDifferences), as lines and as data.
-    QStringList m_uploadNotices;
     // What the running download sends as the device holds it, and whether the stored project lacked it.
     QHash<int32_t, bool> m_devicesValues;
-    // One line for each of them named, in the user's language.
-    QStringList m_devicesValueLines;
-    // Item handle and the text id of the reason, of what the running download does not send.
-    QList<QPair<int32_t, int32_t>> m_unsent;
+    // Each of them named, the device's own that differed and every one the project lacked.
+    QList<comm::TransferOutcome::Difference> m_devicesValueDifferences;
+    // Item handle and why the running download does not send it.
+    QList<QPair<int32_t, comm::TransferOutcome::Difference::NotSentReason>> m_unsent;
+    // What the end of the last upload told (TellUploadDifferences).
     QList<comm::TransferOutcome::Difference> m_uploadDifferences;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
+    // An abort after the first write: the lock is written again once the
+    // step it stopped has ended.
+    bool m_abortRestoring = false;
     QString m_restoreReason;
     comm::TransferOutcome::End m_restoreEnd = comm::TransferOutcome::End::Failed;
     // What was written before the lock is written again.

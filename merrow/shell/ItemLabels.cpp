@@ -14,7 +14,8 @@ constexpr ItemLabel kItemLabels[] = {
     {"pbDeviceInstalDate", 2023},  {"pbDate", 2023},          {"ptrbTemperatureValueUnit", 2021},
     {"pbLocalOpEna", 2022},        {"pbMeterOption", 2024},   {"pbWriteLock", 2063},
     {"alarmSelectCodeCurr", 2025}, {"lowAlarmCurr", 2026},    {"highAlarmCurr", 2027},
-    {"minOutputCurr", 2253},       {"maxOutputCurr", 2254},
+    {"minOutputCurr", 2253},       {"maxOutputCurr", 2254},   {"_tagHart", 2079},
+    {"pbDescriptor", 2085},
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
-// What the window says of an upload or a download that did not end well,
-// made from the transfer's outcome in the user's language: the command the
-// device refused and why, a lost connection, an abort, and what became of
-// the device's write protection.
+// The window's words for a transfer's outcome, in the user's language: each
+// value by the caption its page shows, numbers as the user reads them, the
+// device's reasons from the shared table of response codes. Pure functions
+// of the outcome, the captions and the window's language; the command line
+// has its own rendering.
 #include "platform/comm/TransferOutcome.h"
 #include <QString>
 #include <QStringList>
@@ -10,18 +11,25 @@
 
 namespace transferaccount {
 
-// The lines of the account, one per fact, "\n" between them; the refused
-// command only withCommand (where no other line names it already).
-QString Lines(const comm::TransferOutcome& outcome, bool withCommand);
-
 // The caption the user knows an item (or a record) by: only a page's
 // caption when pageOnly; empty when there is none.
 using LabelOf = std::function<QString(const QString& item, bool pageOnly)>;
 
-// What the device left otherwise than the user set it, one line each in the
-// user's language: each value and each refused setting named by its caption
-// (a record by the captions of what it carries), numbers as the user reads
-// them, a refusal's command as "command N" with the device's reason.
-QStringList DifferenceLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+// What the device, the rules or the download left otherwise than the
+// project holds it, one line each: each value and each refused setting
+// named by its caption (a record by the captions of the values it carries),
+// then what the download gave the device of its tag and descriptor.
+QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+
+// The lines of a transfer that did not end well, one per fact, "\n" between
+// them: why it ended (the refused command unless a notice names it, an
+// answer lost, a lost connection, an abort, a refusal before the first
+// write) and what the device holds (nothing written, its write protection
+// where it has one to lose).
+QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+
+// The whole message at the end of a transfer: empty for a success with
+// nothing to note, which the status line tells.
+QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
 
 } // namespace transferaccount

@@ -969,8 +969,12 @@ void frmMain::OnDataSaveUnconfirmed(int seconds)
 void frmMain::EndPendingFunction(bool succeeded)
 {
     const Pending function = std::exchange(m_pending, Pending::None);
-    // A download tells what the device refused or took otherwise, item by item.
-    if (function == Pending::Download && TellDownloadEnd(succeeded))
+    // A transfer tells what the device refused or took otherwise, item by
+    // item, why it failed and what the device holds.
+    // A Load from device the user cancelled says that, and only that.
+    const bool cancelled = function == Pending::Upload && m_pendingCancelled;
+    if ((function == Pending::Download || function == Pending::Upload) && !cancelled
+        && TellTransferEnd(function, succeeded))
         return;
     for (const PendingEnd& end : kPendingEnds) {
         if (end.function != function)
@@ -987,16 +991,12 @@ void frmMain::EndPendingFunction(bool succeeded)
             const QString notDone = global::LoadLocalizedText(end.failed);
             // The user's Cancel is the whole reason: what the device answered
             // while it was waited for (busy, say) is no failure of its own.
-            if (function == Pending::Upload && m_pendingCancelled) {
-                dialogs::DialogService::instance().Warning(global::kProductTitle, global::LoadLocalizedText(kUploadCancelledText));
-            } else if (function == Pending::Upload) {
-                dialogs::DialogService::instance().Warning(global::kProductTitle, WithTransferAccount(notDone, true));
-            } else {
-                const SequenceOutcome outcome =
-                    end.sequence ? HowSequenceEnded(QLatin1String(end.sequence)) : SequenceOutcome{};
-                dialogs::DialogService::instance().Warning(global::kProductTitle,
-                                                           sequenceoutcome::FailureText(notDone, outcome));
-            }
+            const SequenceOutcome outcome =
+                end.sequence ? HowSequenceEnded(QLatin1String(end.sequence)) : SequenceOutcome{};
+            dialogs::DialogService::instance().Warning(
+                global::kProductTitle, function == Pending::Upload && m_pendingCancelled
+                                           ? global::LoadLocalizedText(kUploadCancelledText)
+                                           : sequenceoutcome::FailureText(notDone, outcome));
         }
     }
 }

@@ -169,9 +169,11 @@ private:
     void OnDataSaveUnconfirmed(int seconds);
     void StartPendingFunction(Pending function);
     void EndPendingFunction(bool succeeded);
-    // The end of a download with lines to tell (refused records, values the
-    // device took otherwise): told in a message; false when there are none.
-    bool TellDownloadEnd(bool succeeded);
+    // The end of a transfer as its outcome tells it: the status line, and a
+    // message with everything the device, the rules or the transfer left
+    // otherwise, why it failed and what the device holds; false when the
+    // device application told no outcome.
+    bool TellTransferEnd(Pending function, bool succeeded);
     // The caption the user knows a device item (or a record) by: the
     // page's, else (unless pageOnly) the description's label; empty when
     // neither names it.
@@ -179,8 +181,6 @@ private:
     // How the last upload or download ended, as the device application told
     // it; false when it told nothing.
     bool LastTransferOutcome(comm::TransferOutcome& outcome) const;
-    // notDone with the account of the last transfer's outcome below it.
-    QString WithTransferAccount(const QString& notDone, bool withCommand) const;
     // A sequence of a function the busy window holds ended: a refusal or a
     // stop ends the function at once, told, and ends the watch for the
     // device's end that holds the busy window.

@@ -5,6 +5,7 @@
 #include "merrow/shell/PioPage.h"
 #include "merrow/shell/SequenceOutcome.h"
 #include "merrow/shell/TransferAccount.h"
+#include "platform/comm/TransferOutcomeLines.h"
 #include "merrow/shell/ItemLabels.h"
 #include "merrow/shell/frmHelp.h"
 #include "merrow/shell/frmMain.h"
@@ -83,10 +84,8 @@ constexpr int16_t kSavedAsText = 3817;        // "Dataset saved as %1."
 constexpr int16_t kChangesBeforeReadText = 3825; // asked before the device's data replace them
 constexpr int16_t kUnsavedChangesText = 3819; // asked before the window closes
 constexpr int16_t kSavedText = 3968;           // "Dataset saved. ..."
+constexpr int16_t kReadText = 3807;              // "Data read from the device."
 constexpr int16_t kWrittenText = 3808;           // "Data written to the device."
-constexpr int16_t kWrittenOtherwiseText = 3826;  // "Data written to the device. Please note:\n%1": what it took otherwise, what it did not get
-constexpr int16_t kWriteRefusedText = 3827;      // "Writing the data to the device failed:\n%1\n..."
-constexpr int16_t kWriteFailedText = 3810;       // "Writing the data to the device failed. ..."
 constexpr int16_t kOperationModePanelText = 3961; // panel 1 after the operation-mode switch
 constexpr int16_t kOperationModeNotActivatedText = 3985;
 constexpr int16_t kOperationModeNotWrittenText = 3991;
@@ -379,15 +378,6 @@ bool frmMain::LastTransferOutcome(comm::TransferOutcome& outcome) const
     return manager && manager->LastTransferOutcome(outcome);
 }
 
-QString frmMain::WithTransferAccount(const QString& notDone, bool withCommand) const
-{
-    comm::TransferOutcome outcome;
-    if (!LastTransferOutcome(outcome))
-        return notDone;
-    const QString account = transferaccount::Lines(outcome, withCommand);
-    return account.isEmpty() ? notDone : notDone + QLatin1Char('\n') + account;
-}
-
 QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
 {
     if (const int16_t textId = itemlabels::TextId(item))
@@ -404,30 +394,34 @@ QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
     return record ? record->text : QString();
 }
 
-bool frmMain::TellDownloadEnd(bool succeeded)
+bool frmMain::TellTransferEnd(Pending function, bool succeeded)
 {
     comm::TransferOutcome outcome;
-    const QStringList lines =
-        LastTransferOutcome(outcome)
-            ? transferaccount::DifferenceLines(outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); })
-            : QStringList();
-    if (succeeded && lines.isEmpty())
+    if (!LastTransferOutcome(outcome) || outcome.download != (function == Pending::Download))
         return false;
-    const QString list = lines.join(QLatin1Char('\n'));
+    // The chain's end decides; an outcome that says otherwise is not this end's.
+    if (outcome.Succeeded() != succeeded) {
+        TraceError(QStringLiteral("the transfer ended %1 but its outcome says %2")
+                       .arg(succeeded ? QStringLiteral("well") : QStringLiteral("failed"),
+                            comm::transferoutcome::EndName(outcome.end)));
+        return false;
+    }
+    const QString message = transferaccount::EndMessage(
+        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); });
     if (succeeded) {
-        ShowStatus(global::LoadLocalizedText(kWrittenText));
-        dialogs::DialogService::instance().Information(
-            global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kWrittenOtherwiseText), {list}));
+        ShowStatus(global::LoadLocalizedText(outcome.download ? kWrittenText : kReadText));
+        if (!message.isEmpty())
+            dialogs::DialogService::instance().Information(global::kProductTitle, message);
         return true;
     }
     // No earlier confirmation stays under the failure: what failed, why, and
-    // what the device holds (a refused record is named among the lines).
+    // what the device holds.
     ShowStatus(QString());
-    applet::AppletTrace::Error(QStringLiteral("frmMain: save to device failed (%1): %2")
-                                   .arg(comm::transferoutcome::EndName(outcome.end), comm::transferoutcome::FailureText(outcome)));
-    const QString notDone = lines.isEmpty() ? global::LoadLocalizedText(kWriteFailedText)
-                                            : global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {list});
-    dialogs::DialogService::instance().Warning(global::kProductTitle, WithTransferAccount(notDone, lines.isEmpty()));
+    applet::AppletTrace::Error(QStringLiteral("frmMain: %1 failed (%2): %3")
+                                   .arg(outcome.download ? QStringLiteral("save to device") : QStringLiteral("load from device"),
+                                        comm::transferoutcome::EndName(outcome.end),
+                                        comm::transferoutcome::FailureText(outcome)));
+    dialogs::DialogService::instance().Warning(global::kProductTitle, message);
     return true;
 }
 

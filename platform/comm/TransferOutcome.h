@@ -2,8 +2,8 @@
 // How an upload or a download of a device's dataset ended, as one value: the
 // device application fills it at the end of its transfer chain, the DTM hands
 // it to the frame with the transfer's end, and the command line and the
-// device window each render it in their own words. Nobody learns how a
-// transfer ended from a text.
+// device window each render it in their own words. Every fact is data: no
+// reader learns how a transfer ended from a text.
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -28,9 +28,10 @@ struct TransferOutcome {
     };
     static constexpr int kNoResponseCode = -1;
 
-    // One thing the device (or the rules) left otherwise than the user set
-    // it, as data, so that each reader names it in its own words: the
-    // window by the label the page shows, the command line by item name.
+    // One thing the device (or the rules, or the download itself) left
+    // otherwise than the project holds it, so that each reader names it in
+    // its own words: the window by the caption the page shows, the command
+    // line by item name.
     struct Difference {
         enum class Kind {
             Taken,            // the device took the item as `taken`, `sent` was sent
@@ -38,20 +39,74 @@ struct TransferOutcome {
             Refused,          // the device did not carry out the record
             ChangedInProject, // the project holds `taken` after the download, `sent` was sent
             SetByRules,       // the rules set `taken` as the upload ended; the device holds `sent`
+            DevicesOwn,       // the device's own value: the device keeps `taken`, the project stored `sent`
+            MissingKept,      // missing from the stored project: the device keeps its value `taken`
+            NotSent,          // the project's value `sent` is not sent to this device, for `notSent`
+            RangeGivenBack,   // a range the rules had set by another device's values takes its
+                              // stored ends again before it is sent: `reason` names it and the values
+        };
+        // Why a value of the project's is not sent (NotSent).
+        enum class NotSentReason {
+            None,
+            FlowOff,        // the flow function is off
+            NoPid,          // the device has no PID block
+            CurveNotChosen, // the user curve is not chosen as the transfer function
+            NotTaken,       // the device does not take it from a download
+            Revision21,     // only a device of revision 21 or later takes it
         };
         Kind kind = Kind::Taken;
-        // The item (Taken, ChangedInProject, SetByRules) or the items the
-        // record carries (TakenWithWarning, Refused); a pair of items that
-        // carries one device value is named by one of them.
+        // The item (every kind but the record's) or the items the record
+        // carries (TakenWithWarning, Refused); a pair of items that carries
+        // one device value is named by one of them.
         QStringList items;
+        // The description's label of the first item, or of the record when
+        // it carries none: what a reader without a page caption names it by.
+        QString caption;
         QString sent;
         QString taken;
+        // The unit the values are in, where the project names one.
+        QString unit;
         QString record;
         int command = kNoResponseCode;
         int responseCode = kNoResponseCode;
-        // The device's reason (response code or warning) in the user's language.
+        // The device's reason in the user's language where no response code
+        // of the shared table names it (a fieldbus error's text).
         QString reason;
+        NotSentReason notSent = NotSentReason::None;
         bool operator==(const Difference&) const = default;
+    };
+
+    // What the download gives the device of its tag or descriptor.
+    struct TagChange {
+        enum class Field { Tag, Descriptor };
+        Field field = Field::Tag;
+        QString item;
+        QString device;  // as the device held it when the download began
+        QString project; // what the download sends
+        QString record;  // the write record that carries it
+        bool operator==(const TagChange&) const = default;
+    };
+
+    // Why a download was refused before its first write.
+    struct Refusal {
+        enum class Kind {
+            None,
+            DeviceChanged,    // another device answers than the one the project met
+            TwinsDisagree,    // two items that carry one value could not be brought to agree
+            DatasetMismatch,  // the dataset does not fit the device (module, cell, function)
+            ValueUnknown,     // this device's value of `items` is not known, and the project holds none
+            ValueDoesNotFit,  // `items` of `record` cannot be sent as `value`
+            ItemUnknown,      // `record` carries `items`, which the description does not know
+            EnteredUnfit,     // a value as it entered the project does not fit the device: `detail`
+            Other,            // `detail` says what
+        };
+        Kind kind = Kind::None;
+        QString record;
+        QStringList items;
+        QString value;
+        // Why in words, as the part that refused gave it.
+        QString detail;
+        bool operator==(const Refusal&) const = default;
     };
 
     End end = End::Success;
@@ -59,6 +114,9 @@ struct TransferOutcome {
     bool download = false;
     // The write records the device carried out, in the order written.
     QStringList written;
+    // A write record that was sent and whose answer was lost: the device may
+    // have carried it out. Empty when every record sent was answered.
+    QString unanswered;
     // The first record that failed; empty when none did.
     QString failedRecord;
     // The failed record's command and the device's response code to it
@@ -66,15 +124,29 @@ struct TransferOutcome {
     int command = kNoResponseCode;
     int responseCode = kNoResponseCode;
     Lock lock = Lock::Untouched;
-    // The values the device took otherwise than they were sent, and the
-    // records it did not carry out, one line each in the user's language.
-    QStringList differences;
-    // The same differences as data, in the same order.
-    QList<Difference> deviceDifferences;
-    // Why the transfer did not succeed, in words; empty after a success.
+    // Whether the device's write lock was on when the download began, and
+    // whether the dataset's lock, which a download writes last, is on.
+    bool lockedBefore = false;
+    bool datasetLocks = false;
+    // Everything left otherwise than the project holds it, in the order told.
+    QList<Difference> differences;
+    // What the download changes (or may have changed) of the device's tag and descriptor.
+    QList<TagChange> tagChanges;
+    // Why the download was refused before its first write (End::Refused).
+    Refusal refusal;
+    // Why the transfer did not succeed, in words, for the trace; empty after a success.
     QString reason;
 
     bool Succeeded() const { return end == End::Success; }
+    // Every record that may have reached the device: those carried out, and
+    // the one whose answer was lost.
+    QStringList MayHaveWritten() const
+    {
+        return unanswered.isEmpty() ? written : written + QStringList{unanswered};
+    }
+    // Whether the write lock concerns the user at all: a device that was not
+    // locked and that the dataset does not lock has no write protection to lose.
+    bool LockMatters() const { return lockedBefore || datasetLocks; }
     bool operator==(const TransferOutcome&) const = default;
 };
 
@@ -83,17 +155,6 @@ namespace transferoutcome {
 // "success", "failed", "refused before the first write", "stopped",
 // "timed out", "connection lost".
 QString EndName(TransferOutcome::End end);
-// The failed record in words: "record NAME: response code N (words)",
-// "record NAME: no valid response from the device"; empty when none failed.
-QString FailedRecordText(const TransferOutcome& outcome);
-// What the device holds of the write lock and the records, in words:
-// "written before: ...; the write lock was written again", "the device may be
-// left unlocked; written before: ...", "nothing was written to the device";
-// empty for an upload's outcome, which writes nothing.
-QString DeviceText(const TransferOutcome& outcome);
-// The whole account of a failed transfer on one line: the reason, the
-// failed record, what the device holds.
-QString FailureText(const TransferOutcome& outcome);
 
 } // namespace transferoutcome
 

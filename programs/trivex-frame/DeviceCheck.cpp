@@ -5,18 +5,11 @@
 #include "platform/applet/Description.h"
 #include "platform/applet/SubItemName.h"
 #include "platform/applet/clsAppletItemManager.h"
-#include <iterator>
 
 namespace {
 
 const QString kFits = QStringLiteral("0");
 
-// The project's items a download sends as the device's tag and descriptor.
-struct TagItem {
-    const char* item;
-    const char* what;
-};
-const TagItem kTagItems[] = {{"_tagHart", "tag"}, {"pbDescriptor", "descriptor"}};
 
 } // namespace
 
@@ -65,19 +58,4 @@ QString DeviceCheck::Refusal() const
 QStringList DeviceCheck::DeviceOwnValues() const
 {
     return Text(clsDatasetValid::kDeviceOwnNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QStringList DeviceCheck::TagChanges(const QString& deviceTag, const QString& deviceDescriptor) const
-{
-    QStringList lines;
-    const QString device[] = {deviceTag.trimmed(), deviceDescriptor.trimmed()};
-    for (size_t i = 0; i < std::size(kTagItems); ++i) {
-        // The device keeps packed ASCII: upper case, blanks at the end.
-        const QString project = Text(QLatin1String(kTagItems[i].item)).trimmed().toUpper();
-        if (m_manager && project != device[i].toUpper())
-            lines << QStringLiteral("the device's %1 %2 becomes %3")
-                         .arg(QLatin1String(kTagItems[i].what), device[i].isEmpty() ? QStringLiteral("(blank)") : device[i],
-                              project.isEmpty() ? QStringLiteral("(blank)") : project);
-    }
-    return lines;
 }

@@ -20,10 +20,6 @@ public:
     QString Refusal() const;
     // The device's own values the identification set in the project.
     QStringList DeviceOwnValues() const;
-    // What a download of the project's tag and descriptor changes of the
-    // device's (as the connect read them): "the device's tag DEVB becomes
-    // DEVA", one a line.
-    QStringList TagChanges(const QString& deviceTag, const QString& deviceDescriptor) const;
 
     void NotifyChanged(int32_t lAppletItemHandle, bool bShadowValue, int32_t lStateInfo, int32_t lUserLong,
                        int32_t& result) override;

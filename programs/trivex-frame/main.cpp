@@ -30,10 +30,12 @@
 #include "fennick/services/DataTypes.h"
 #include "fennick/services/Debugging.h"
 #include "fennick/services/Deployment.h"
+#include "fennick/services/Language.h"
 #include "platform/automation/CheckedFile.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/ComError.h"
 #include "platform/comm/TransferOutcome.h"
+#include "platform/comm/TransferOutcomeLines.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "platform/comm/hartip/HartIpClient.h"
 #include "platform/comm/server/CommServerClasses.h"
@@ -889,6 +891,13 @@ int RunConnect(const Options& options)
     return Released(session, kExitOk);
 }
 
+// The language the DTM speaks to this user, in which the command line names
+// what a transfer left otherwise.
+comm::TextLanguage OutcomeLanguage()
+{
+    return Language::GetLanguageCode() == QLatin1String("049") ? comm::TextLanguage::German : comm::TextLanguage::English;
+}
+
 // How the transfer of the invoke id ended, as the DTM told it with its end;
 // false while it has not ended.
 bool EndedTransfer(FrameSession& session, const QString& invokeId, comm::TransferOutcome& outcome)
@@ -1002,10 +1011,7 @@ int RunTransfer(const Options& options, bool upload)
         FrameSession::Wait::Function);
     progress->Finish();
     progress->Detach();
-    QStringList notices = upload ? QStringList() : check->DeviceOwnValues();
-    if (!upload && ended && outcome.Succeeded())
-        if (const auto gateway = session.Dtm() ? session.Dtm()->Gateway() : nullptr)
-            notices << check->TagChanges(gateway->ConnectedTag(), gateway->ConnectedDescriptor());
+    const QStringList notices = upload ? QStringList() : check->DeviceOwnValues();
     check->Detach();
     if (!ended) {
         // Cancelled and released: the DTM goes offline, which closes the
@@ -1053,10 +1059,9 @@ int RunTransfer(const Options& options, bool upload)
     // The outcome is decided: a signal from now on changes nothing of it.
     StopSignals::Settle();
     const QString failed = FailedStore(session);
-    // What the device took otherwise than it was sent, and the records it did not carry out.
-    for (const QString& difference : outcome.differences)
-        err() << what << ": " << difference << Qt::endl;
-    for (const QString& notice : notices)
+    // What the device took otherwise than it was sent, the records it did
+    // not carry out, what it kept or was not sent, its tag and descriptor.
+    for (const QString& notice : notices + comm::transferoutcome::NoticeLines(outcome, OutcomeLanguage()))
         err() << what << ": " << notice << Qt::endl;
     if (!success) {
         err() << what << " failed: " << reason << Qt::endl;

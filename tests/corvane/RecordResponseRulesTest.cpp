@@ -190,10 +190,15 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
     // The record ends, but a write the device did not carry out (64) fails the
     // transfer and is named; a span too small (14) is told as a warning.
     EXPECT_TRUE(rig.mgr->TransferFailed());
-    EXPECT_EQ(rig.mgr->Refusals(),
-              QStringList{QStringLiteral("The device did not carry out record Write_034 (command 34): Command not implemented")});
-    ASSERT_EQ(rig.mgr->Notices().size(), 1);
-    EXPECT_TRUE(rig.mgr->Notices().front().contains(QStringLiteral("span too small")));
+    using Kind = comm::TransferOutcome::Difference::Kind;
+    const auto& told = rig.mgr->Differences();
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.at(0).kind, Kind::TakenWithWarning);
+    EXPECT_EQ(told.at(0).responseCode, 14);
+    EXPECT_EQ(told.at(1).kind, Kind::Refused);
+    EXPECT_EQ(told.at(1).record, QStringLiteral("Write_034"));
+    EXPECT_EQ(told.at(1).command, 34);
+    EXPECT_EQ(told.at(1).responseCode, 64);
     rig.mgr->ClearTransferFailed();
     rig.mgr->ClearNotices();
 
@@ -253,9 +258,11 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
     EXPECT_EQ(rig.Report(applet::RecordState::WriteFailed, Bytes({34, 32, 0})), RecordAction::Repeat);
     // The write errors the user passed over (Ignore) are writes not carried out.
     EXPECT_TRUE(rig.mgr->TransferFailed());
-    EXPECT_EQ(rig.mgr->Refusals().size(), 2);
-    EXPECT_TRUE(rig.mgr->Refusals().front().endsWith(QStringLiteral("(command 130): Applied process too low")))
-        << rig.mgr->Refusals().front().toStdString();
+    const auto& refused = rig.mgr->Differences();
+    ASSERT_EQ(refused.size(), 2);
+    EXPECT_EQ(refused.front().command, 130);
+    EXPECT_EQ(refused.front().responseCode, 10);
+    EXPECT_EQ(refused.front().reason, QStringLiteral("Applied process too low"));
 }
 
 TEST(RecordResponses, ShortResponsesAreNeverReadPastTheirEnd)
@@ -485,7 +492,7 @@ TEST(RecordResponses, AgainstTheDeviceAnAppliedProcessOutsideTheLimitsIsPutBefor
     }
     EXPECT_EQ(device.spLowerRange, spLowerRange);
     // Each write passed over is named as one the device did not carry out.
-    EXPECT_EQ(rig.mgr->Refusals().size(), 2);
+    EXPECT_EQ(rig.mgr->Differences().size(), 2);
 
     // The primary variable below its limit on 36: Abort answers nothing and
     // asks for the shared abort; the abort fan-out (stop the sequence, let the

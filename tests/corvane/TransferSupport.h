@@ -8,6 +8,7 @@
 #include "CorvaneTestSupport.h"
 #include "corvane/frame/clsUpDownloadMgr.h"
 #include "platform/applet/AppletStates.h"
+#include "platform/comm/TransferOutcomeLines.h"
 #include "sim/SimOptions.h"
 #include "tests/common/ItemAccess.h"
 #include "tests/fennick/fdt/FrameLoopbackSupport.h"
@@ -222,6 +223,12 @@ protected:
                 return std::dynamic_pointer_cast<clsUpDownloadMgr>(
                     frameView->Components().Item(QStringLiteral("clsUploadDownloadMgr")));
         return nullptr;
+    }
+
+    // What the last transfer's outcome names, as the command line words it, one a line.
+    QString Notice() const
+    {
+        return comm::transferoutcome::NoticeLines(Chain()->Outcome()).join(QLatin1Char('\n'));
     }
 
     // The sequences that ran, in order (each once per run), and the upload ends.

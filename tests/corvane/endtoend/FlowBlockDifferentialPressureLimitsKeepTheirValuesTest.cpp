@@ -19,7 +19,6 @@ using transfertest::Variant;
 const QString kUnit = QStringLiteral("mvInDPUnit");
 const QString kLow = QStringLiteral("mvInDpLoLim");
 const QString kHigh = QStringLiteral("mvInDpHiLim");
-const QString kNotice = QStringLiteral("XXXTransferNoticeXXX");
 
 // Pascals per unit of the HART pressure unit codes the test meets.
 std::optional<double> PascalPer(int unit)
@@ -172,17 +171,17 @@ TEST_P(DifferentialPressureLimits, BeyondTheRulesAreNamedAtAnUploadsEndAndSetAli
     const QString low = Text(kLow);
     EXPECT_LT(high.toDouble(), 1000.0) << "the upper limit is held within the sensor limit";
     EXPECT_GE(low.toDouble(), 0.0) << "the lower limit is held above zero";
-    const QStringList notices = Text(kNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList notices = Notice().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const auto names = [&](const QString& item, const QString& held, const QString& device) {
         return std::any_of(notices.cbegin(), notices.cend(), [&](const QString& line) {
             return line.contains(QLatin1Char('"') + item + QLatin1Char('"')) && line.contains(held)
                    && line.contains(device);
         });
     };
-    EXPECT_TRUE(names(kHigh, high, QStringLiteral("1000"))) << Text(kNotice).toStdString();
-    EXPECT_TRUE(names(kLow, low, QStringLiteral("-100"))) << Text(kNotice).toStdString();
+    EXPECT_TRUE(names(kHigh, high, QStringLiteral("1000"))) << Notice().toStdString();
+    EXPECT_TRUE(names(kLow, low, QStringLiteral("-100"))) << Notice().toStdString();
     // Nothing else was changed, so nothing else is named.
-    EXPECT_EQ(notices.size(), 2) << Text(kNotice).toStdString();
+    EXPECT_EQ(notices.size(), 2) << Notice().toStdString();
 
     // The project downloaded unchanged and read again: the device now holds
     // what the project showed, and an upload has nothing left to name.
@@ -190,7 +189,7 @@ TEST_P(DifferentialPressureLimits, BeyondTheRulesAreNamedAtAnUploadsEndAndSetAli
     ASSERT_TRUE(Unlocked());
     ASSERT_TRUE(Upload(QStringLiteral("U2")));
     ASSERT_TRUE(Unlocked());
-    EXPECT_EQ(Text(kNotice).toStdString(), "") << "a clean round trip names nothing";
+    EXPECT_EQ(Notice().toStdString(), "") << "a clean round trip names nothing";
     EXPECT_EQ(Text(kHigh).toStdString(), high.toStdString());
     EXPECT_EQ(Text(kLow).toStdString(), low.toStdString());
 

@@ -2,6 +2,7 @@
 // as failed through the whole road: the transfer item reads 2, the frame hears
 // failure with a reason, the write lock is released, the stored instance stays
 // byte for byte as it was and no end of an upload is fanned out.
+#include <algorithm>
 #include "tests/corvane/TransferSupport.h"
 #include "corvane/frame/AbortRequest.h"
 #include "fennick/fdt/clsFunctionConnect.h"
@@ -153,13 +154,18 @@ TEST_F(TransferFailure, AWriteTheDeviceRefusesOrTakesOtherwiseIsNamedAndTheProje
         ASSERT_TRUE(Download(QStringLiteral("D%1").arg(command), false))
             << frame->Events().Texts().join('\n').toStdString() << "\n" << Ran().join(' ').toStdString();
         EXPECT_TRUE(Unlocked());
-        const QString refusal = QStringLiteral("The device did not carry out record Write_%1 (command %2): Command not implemented")
-                                    .arg(command, 3, 10, QLatin1Char('0'))
+        const QString record = QStringLiteral("Write_%1").arg(command, 3, 10, QLatin1Char('0'));
+        const QString refusal = QStringLiteral("The device did not carry out record %1 (command %2): Command Not Implemented")
+                                    .arg(record)
                                     .arg(command);
-        EXPECT_TRUE(Chain()->Outcome().differences.contains(refusal)) << Chain()->FailureReason().toStdString();
-        EXPECT_EQ(Chain()->Outcome().failedRecord, QStringLiteral("Write_%1").arg(command, 3, 10, QLatin1Char('0')));
+        const auto& differences = Chain()->Outcome().differences;
+        EXPECT_TRUE(std::any_of(differences.cbegin(), differences.cend(), [&](const auto& difference) {
+            return difference.kind == comm::TransferOutcome::Difference::Kind::Refused && difference.record == record
+                   && difference.command == command && difference.responseCode == comm::ResponseCode::CommandNotImplemented;
+        })) << Chain()->FailureReason().toStdString();
+        EXPECT_EQ(Chain()->Outcome().failedRecord, record);
         EXPECT_EQ(Chain()->Outcome().responseCode, comm::ResponseCode::CommandNotImplemented);
-        EXPECT_TRUE(Text(QStringLiteral("XXXTransferNoticeXXX")).contains(refusal));
+        EXPECT_TRUE(Notice().contains(refusal));
         EXPECT_EQ(Text(QStringLiteral("mvInTDefault")), QStringLiteral("33.5"));
     }
     // The multivariable block's record was refused first: the device keeps its own.
@@ -175,7 +181,7 @@ TEST_F(TransferFailure, AWriteTheDeviceRefusesOrTakesOtherwiseIsNamedAndTheProje
     ASSERT_TRUE(Download(QStringLiteral("D4")));
     EXPECT_EQ(held("mvInTDefault").toDouble(), 33.5);
     EXPECT_EQ(Text(QStringLiteral("ptrbDamping")).toDouble(), 0.7);
-    EXPECT_EQ(Text(QStringLiteral("XXXTransferNoticeXXX")).toStdString(),
+    EXPECT_EQ(Notice().toStdString(),
               "the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to nearest possible value)");
     EXPECT_EQ(Text(QStringLiteral("aiDPPvFtime")).toDouble(), 0.7);
 }

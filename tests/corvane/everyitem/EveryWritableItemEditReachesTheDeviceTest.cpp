@@ -762,7 +762,7 @@ TEST_P(EveryWritableItem, EditedInTheStoredProjectReachesTheDeviceAsTheProjectSh
 
     ASSERT_TRUE(Download(QStringLiteral("D1"))) << Chain()->FailureReason().toStdString();
     ASSERT_TRUE(Unlocked());
-    const QString notice = Text(QStringLiteral("XXXTransferNoticeXXX"));
+    const QString notice = Notice();
     UploadIntoANewProject(2);
     if (HasFatalFailure())
         return;

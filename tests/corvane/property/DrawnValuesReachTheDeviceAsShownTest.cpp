@@ -315,7 +315,7 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
     DrawIntoMemory(device.device(), memory, drawer, projects, 1.0 / 3);
     ASSERT_TRUE(Upload(QStringLiteral("U1"))) << Chain()->FailureReason().toStdString();
     // What the rules set other than the device answered, named as the upload ended.
-    const QString uploadNotice = Text(QStringLiteral("XXXTransferNoticeXXX"));
+    const QString uploadNotice = Notice();
     ASSERT_TRUE(Unlocked());
     ASSERT_TRUE(frame->SaveInstance(dtmtest::kTag)) << frame->LastError().toStdString();
     const QString path = frame->Project().InstanceFile(dtmtest::kTag);
@@ -336,7 +336,7 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
         bool success = false;
         ASSERT_TRUE(DownloadEnded(QStringLiteral("D0"), success));
         EXPECT_TRUE(success) << Chain()->FailureReason().toStdString();
-        EXPECT_EQ(Text(QStringLiteral("XXXTransferNoticeXXX")), QString()) << "the unchanged project written back";
+        EXPECT_EQ(Notice(), QString()) << "the unchanged project written back";
         QStringList changed = Changed(before, Snapshot(memory, memory.names()));
         changed.removeIf([&](const QString& line) {
             const QString name = line.section(QLatin1Char(' '), 0, 0);
@@ -385,7 +385,7 @@ TEST_P(DrawnValues, EnterByTheDeviceAndTheFileAndReachAnotherDeviceAsShownOrName
     const Values shown = Shown();
     bool success = false;
     ASSERT_TRUE(DownloadEnded(QStringLiteral("D1"), success));
-    const QString notice = Text(QStringLiteral("XXXTransferNoticeXXX"));
+    const QString notice = Notice();
     const QString reason = Chain()->FailureReason();
     const QStringList changed = Changed(otherBefore, Snapshot(otherMemory, otherMemory.names()));
     if (!success) {

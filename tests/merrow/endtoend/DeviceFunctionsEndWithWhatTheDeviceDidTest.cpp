@@ -115,14 +115,13 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3827),
                                        {QStringLiteral("The device did not carry out the setting of Damping (command 34): "
-                                                       "Write protected.")})
-                  + '\n' + global::LoadLocalizedText(3906));
+                                                       "In Write Protect Mode (response code 7).")}));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
 
     // Refused, and the user aborts at the question: the device holds the
-    // records written before, unlocked; the message names the command, the
-    // reason and what the device holds.
+    // records written before; the message names the command and the reason,
+    // and nothing of a write protection this device never had.
     constexpr uint8_t kWriteRange = 35;
     applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
@@ -131,7 +130,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
               QStringList({global::LoadLocalizedText(3810),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
                                                     {kWriteRange, sequenceoutcome::ResponseCodeReason(comm::ResponseCode::AccessRestricted, kWriteRange)}),
-                           global::LoadLocalizedText(3909), global::LoadLocalizedText(3907)})
+                           global::LoadLocalizedText(3909)})
                   .join('\n')
                   .toStdString());
     EXPECT_EQ(applet.device.transmitter().parameters().value(QStringLiteral("pbWriteLock")).toUInt(), 0u);
@@ -183,7 +182,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     const QString refused = LastMessage(applet.dialogs);
     EXPECT_TRUE(refused.contains(QStringLiteral("Das Gerät hat die Einstellung von Messende, Messanfang nicht "
-                                                "ausgeführt (Befehl 35): Schreibgeschützt.")))
+                                                "ausgeführt (Befehl 35): Schreibschutz aktiv (Antwortcode 7).")))
         << refused.toStdString();
     for (const char* internal : {"Write_035", "Datensatz", "Kommando", "ptrb"})
         EXPECT_FALSE(refused.contains(QLatin1String(internal))) << refused.toStdString();

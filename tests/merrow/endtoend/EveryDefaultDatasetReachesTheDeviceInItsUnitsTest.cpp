@@ -357,15 +357,17 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
     }
     // Nothing else was shown than the flow calculation's warnings on the
     // small cells, and, where the flow function is off, the flow block's
-    // values of the dataset that the download names as not sent, and the
-    // dataset's calibration values the device keeps as its own.
+    // values of the dataset that the download names as not sent, the
+    // dataset's calibration values the device keeps as its own, and the
+    // dataset's tag and descriptor the device takes.
     QStringList unexpected = applet.dialogs.Errors();
     unexpected.removeIf([](const QString& error) {
         if (error.contains(QLatin1String("Reynolds number")))
             return true;
         static const QRegularExpression kNotSent(
-            QStringLiteral("^\"\\w+\" (is not sent to this device \\([^)]*\\): the flow function is off"
-                           "|is the device's own: the device keeps [^ ]+, not [^ ]+ as stored)(\"\\))?$"));
+            QStringLiteral("^.+ (is not written to this device \\(.*\\): the flow function is off"
+                           "|is the device's own value: the device keeps [^ ]+ \\([^ ]+ was stored\\))\\.(\"\\))?$"
+                           "|^The device's (Communication Tag|Description) .* becomes .*\\.(\"\\))?$"));
         const QStringList lines = error.split(QLatin1Char('\n')).mid(1);
         return !lines.isEmpty() && std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) {
             return kNotSent.match(line).hasMatch();

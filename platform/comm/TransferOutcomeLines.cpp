@@ -1,0 +1,249 @@
+#include "platform/comm/TransferOutcomeLines.h"
+
+namespace comm::transferoutcome {
+
+namespace {
+
+using Difference = TransferOutcome::Difference;
+using Refusal = TransferOutcome::Refusal;
+
+struct Words {
+    const char* english;
+    const char* german;
+};
+
+QString In(const Words& words, TextLanguage language)
+{
+    return QString::fromUtf8(language == TextLanguage::German ? words.german : words.english);
+}
+
+// One line per kind of difference: %1 the item (or record), %2 what the
+// device or the project holds now, %3 what was sent or stored, %4 the reason.
+struct DifferenceRow {
+    Difference::Kind kind;
+    Words words;
+};
+const DifferenceRow kDifferenceLines[] = {
+    {Difference::Kind::Refused,
+     {"The device did not carry out record %1 (command %2): %3", "Das Gerät hat den Befehl %2 (%1) nicht ausgeführt: %3"}},
+    {Difference::Kind::Taken,
+     {"the device took \"%1\" as %2 (%3 was sent: %4)", "das Gerät hat \"%1\" als %2 übernommen (%3 wurde gesendet: %4)"}},
+    {Difference::Kind::TakenWithWarning,
+     {"the device took record %1 with the warning: %4 (%2)", "das Gerät hat den Befehl %1 mit der Warnung übernommen: %4 (%2)"}},
+    {Difference::Kind::SetByRules,
+     {"\"%1\" is %2 in the project, the device holds %3: set by the rules as the upload ended",
+      "\"%1\" ist im Projekt %2, das Gerät hält %3: von den Regeln am Ende des Lesens gesetzt"}},
+    {Difference::Kind::DevicesOwn,
+     {"\"%1\" is the device's own: the device keeps %2, not %3 as stored",
+      "\"%1\" ist ein Wert des Geräts: das Gerät behält %2, nicht %3 wie gespeichert"}},
+    {Difference::Kind::MissingKept,
+     {"\"%1\" is missing from the project: the device keeps its value %2",
+      "\"%1\" fehlt im Projekt: das Gerät behält seinen Wert %2"}},
+    {Difference::Kind::NotSent,
+     {"\"%1\" is not sent to this device (%3 in the project): %4",
+      "\"%1\" wird nicht ins Gerät geschrieben (im Projekt %3): %4"}},
+    {Difference::Kind::RangeGivenBack, {"%4", "%4"}},
+    {Difference::Kind::ChangedInProject,
+     {"\"%1\" is %2 in the project after the download (%3 was sent)",
+      "\"%1\" ist nach dem Schreiben im Projekt %2 (%3 wurde gesendet)"}},
+};
+
+// Why a value was not sent.
+struct NotSentRow {
+    Difference::NotSentReason reason;
+    Words words;
+};
+const NotSentRow kNotSentReasons[] = {
+    {Difference::NotSentReason::FlowOff, {"the flow function is off", "die Durchflussfunktion ist ausgeschaltet"}},
+    {Difference::NotSentReason::NoPid, {"the device has no PID block", "das Gerät hat keinen PID-Block"}},
+    {Difference::NotSentReason::CurveNotChosen,
+     {"the user curve is not chosen as the transfer function",
+      "die Benutzerkennlinie ist nicht als Übertragungsfunktion gewählt"}},
+    {Difference::NotSentReason::NotTaken, {"the device does not take it", "das Gerät übernimmt ihn nicht"}},
+    {Difference::NotSentReason::Revision21,
+     {"only a device of revision 21 or later takes it", "nur ein Gerät ab Revision 21 übernimmt ihn"}},
+};
+
+// The warnings of a write the device carried out otherwise than sent.
+struct WarningRow {
+    int code;
+    Words words;
+};
+const WarningRow kWarnings[] = {
+    {8, {"set to nearest possible value", "auf nächstmöglichen Wert gesetzt"}},
+    {14, {"span too small", "Messspanne zu klein"}},
+};
+
+// Why a download was refused before its first write: %1 the record, %2 the
+// items, %3 the value, %4 the refusing part's own words.
+struct RefusalRow {
+    Refusal::Kind kind;
+    const char* text;
+};
+const RefusalRow kRefusals[] = {
+    {Refusal::Kind::DeviceChanged, "%4"},
+    {Refusal::Kind::TwinsDisagree, "%4"},
+    {Refusal::Kind::DatasetMismatch, "the dataset does not fit the device: %4"},
+    {Refusal::Kind::ValueUnknown,
+     "this device's value of %2 is not known, and the project holds none of its own: read the device first, or give "
+     "the project a value"},
+    {Refusal::Kind::ValueDoesNotFit, "record %1: %4"},
+    {Refusal::Kind::ItemUnknown, "record %1 carries %2, which is not known"},
+    {Refusal::Kind::EnteredUnfit, "%4"},
+    {Refusal::Kind::Other, "%4"},
+};
+
+// The text with %1 to %9 replaced in one pass: a value that holds "%2" stays as it is.
+QString Fill(const QString& text, const QStringList& args)
+{
+    QString filled;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int index = i + 1 < text.size() ? text.at(i + 1).digitValue() : -1;
+        if (text.at(i) == QLatin1Char('%') && index >= 1 && index <= args.size()) {
+            filled += args.at(index - 1);
+            ++i;
+        } else {
+            filled += text.at(i);
+        }
+    }
+    return filled;
+}
+
+QString WrittenList(const QStringList& records)
+{
+    return records.isEmpty() ? QStringLiteral("nothing") : records.join(QStringLiteral(", "));
+}
+
+// A record sent whose answer was lost, as the device may have carried it out.
+QString UnansweredText(const TransferOutcome& outcome)
+{
+    return outcome.unanswered.isEmpty()
+               ? QString()
+               : QStringLiteral("; %1 was sent and its answer lost: the device may have carried it out")
+                     .arg(outcome.unanswered);
+}
+
+QString Blank(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("(blank)") : text;
+}
+
+QString Reason(const Difference& difference, TextLanguage language)
+{
+    if (difference.kind == Difference::Kind::NotSent) {
+        for (const NotSentRow& row : kNotSentReasons)
+            if (row.reason == difference.notSent)
+                return In(row.words, language);
+        return QString();
+    }
+    if (difference.kind == Difference::Kind::Taken || difference.kind == Difference::Kind::TakenWithWarning)
+        for (const WarningRow& row : kWarnings)
+            if (row.code == difference.responseCode)
+                return In(row.words, language);
+    const bool hartCode = difference.responseCode >= 0 && difference.responseCode <= 0xFF && difference.command >= 0;
+    if (hartCode)
+        return responseCodeName(static_cast<uint8_t>(difference.responseCode), difference.command, language);
+    return difference.reason;
+}
+
+} // namespace
+
+QString FailedRecordText(const TransferOutcome& outcome)
+{
+    if (outcome.failedRecord.isEmpty())
+        return QString();
+    if (outcome.responseCode < 0 || outcome.responseCode > 0xFF)
+        return QStringLiteral("record %1: no valid response from the device").arg(outcome.failedRecord);
+    const auto code = static_cast<uint8_t>(outcome.responseCode);
+    return QStringLiteral("record %1: response code %2 (%3)")
+        .arg(outcome.failedRecord)
+        .arg(code)
+        .arg(responseCodeName(code, outcome.command));
+}
+
+QString DeviceText(const TransferOutcome& outcome)
+{
+    if (!outcome.download)
+        return QString();
+    switch (outcome.lock) {
+    case TransferOutcome::Lock::Untouched:
+        if (!outcome.written.isEmpty())
+            return QStringLiteral("written: %1").arg(WrittenList(outcome.written)) + UnansweredText(outcome);
+        return outcome.unanswered.isEmpty() ? QStringLiteral("nothing was written to the device")
+                                            : QStringLiteral("nothing was carried out") + UnansweredText(outcome);
+    case TransferOutcome::Lock::WrittenAgain:
+        return outcome.Succeeded() ? QStringLiteral("the write lock was written as the dataset holds it")
+                                   : QStringLiteral("written before: %1; the write lock was written again")
+                                             .arg(WrittenList(outcome.written))
+                                         + UnansweredText(outcome);
+    case TransferOutcome::Lock::MayBeUnlocked:
+        return QStringLiteral("the device may be left unlocked; written before: %1").arg(WrittenList(outcome.written))
+               + UnansweredText(outcome);
+    }
+    return QString();
+}
+
+QString RefusalText(const Refusal& refusal)
+{
+    for (const RefusalRow& row : kRefusals)
+        if (row.kind == refusal.kind)
+            return Fill(QString::fromUtf8(row.text),
+                        {refusal.record, refusal.items.join(QStringLiteral(", ")), refusal.value, refusal.detail});
+    return QString();
+}
+
+QString FailureText(const TransferOutcome& outcome)
+{
+    QStringList parts;
+    const QString refusal = RefusalText(outcome.refusal);
+    const QString why = refusal.isEmpty() ? outcome.reason
+                                          : QStringLiteral("refused before the first write: ") + refusal;
+    for (const QString& part : {FailedRecordText(outcome), why, DeviceText(outcome)})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral("; "));
+}
+
+QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage language)
+{
+    QStringList lines;
+    for (const Difference& difference : outcome.differences)
+        for (const DifferenceRow& row : kDifferenceLines) {
+            if (row.kind != difference.kind)
+                continue;
+            const bool ofRecord = difference.kind == Difference::Kind::Refused
+                                  || difference.kind == Difference::Kind::TakenWithWarning;
+            const QString named = ofRecord || difference.items.isEmpty() ? difference.record : difference.items.first();
+            const QString reason = Reason(difference, language);
+            QString now = difference.taken;
+            if (difference.kind == Difference::Kind::Refused)
+                now = QString::number(difference.command);
+            else if (difference.kind == Difference::Kind::TakenWithWarning)
+                now = difference.items.join(QStringLiteral(", "));
+            const QString before = difference.kind == Difference::Kind::Refused ? reason : difference.sent;
+            lines << Fill(In(row.words, language), {named, now, before, reason});
+        }
+    return lines;
+}
+
+QStringList TagChangeLines(const TransferOutcome& outcome)
+{
+    QStringList lines;
+    for (const TransferOutcome::TagChange& change : outcome.tagChanges) {
+        const QString what = change.field == TransferOutcome::TagChange::Field::Tag ? QStringLiteral("tag")
+                                                                                    : QStringLiteral("descriptor");
+        if (outcome.Succeeded() || outcome.written.contains(change.record, Qt::CaseInsensitive))
+            lines << QStringLiteral("the device's %1 %2 becomes %3").arg(what, Blank(change.device), Blank(change.project));
+        else if (change.record.compare(outcome.unanswered, Qt::CaseInsensitive) == 0)
+            lines << QStringLiteral("the device's %1 %2 may have become %3 (the answer to %4 was lost)")
+                         .arg(what, Blank(change.device), Blank(change.project), change.record);
+    }
+    return lines;
+}
+
+QStringList NoticeLines(const TransferOutcome& outcome, TextLanguage language)
+{
+    return DifferenceLines(outcome, language) + TagChangeLines(outcome);
+}
+
+} // namespace comm::transferoutcome

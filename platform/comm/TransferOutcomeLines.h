@@ -1,0 +1,37 @@
+#pragma once
+// The command line's words for a transfer's outcome: items by their names,
+// values as the project writes them, one fact a line. Pure functions of the
+// outcome and the language; the device window has its own rendering.
+#include "platform/comm/TransferOutcome.h"
+#include "platform/comm/hart/HartStatus.h"
+#include <QString>
+#include <QStringList>
+
+namespace comm::transferoutcome {
+
+// The failed record in words: "record NAME: response code N (words)",
+// "record NAME: no valid response from the device"; empty when none failed.
+QString FailedRecordText(const TransferOutcome& outcome);
+// What the device holds of the write lock and the records, in words:
+// "written before: ...; the write lock was written again", "the device may be
+// left unlocked; written before: ...", "nothing was written to the device",
+// with a record whose answer was lost named as one the device may have
+// carried out; empty for an upload's outcome, which writes nothing.
+QString DeviceText(const TransferOutcome& outcome);
+// Why a download was refused before its first write; empty when it was not.
+QString RefusalText(const TransferOutcome::Refusal& refusal);
+// The whole account of a failed transfer on one line: the failed record,
+// the reason (a refusal's own), what the device holds.
+QString FailureText(const TransferOutcome& outcome);
+// Each difference, one line each: "the device took "ptrbDamping" as 0.7
+// (0.74 was sent: set to nearest possible value)".
+QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage language = TextLanguage::English);
+// What the download gave (or may have given) the device of its tag and
+// descriptor: "the device's tag DEVB becomes DEVA"; nothing for a change
+// whose record did not reach the device.
+QStringList TagChangeLines(const TransferOutcome& outcome);
+// Every line the command line prints of an outcome before its last line:
+// the differences, then the tag changes.
+QStringList NoticeLines(const TransferOutcome& outcome, TextLanguage language = TextLanguage::English);
+
+} // namespace comm::transferoutcome
