@@ -37,6 +37,7 @@ const ItemRow kItems[] = {
     {"currentRecord", "currentRecord"},
     {"currentRecordState", "currentRecordState"},
     {"currentResponseCode", "currentResponseCode"},
+    {"currentSequence", "currentSequence"},
     {"_mfrDeviceTypeHART", "DeviceTypeHART"},
 };
 // "ActiveForms" and "EngineeringContext" come from Module1::AddMessageBoxItems.
@@ -46,6 +47,25 @@ constexpr int kDeviceType139 = 139;
 constexpr int32_t kStyleOkOnly = 4160;           // system modal, information, OK
 constexpr int32_t kStyleAbortRetryIgnore = 4162; // system modal, information, Abort/Retry/Ignore
 constexpr int kTextParameterError = 1218;        // "Error writing/reading parameter!"
+// What the question names the record by: the function and the command.
+constexpr int kTextFunctionCommand = 1262;       // "%1 (command %2):\n%3"
+constexpr int kTextCommand = 1263;               // "Command %1:\n%2"
+constexpr int kTextFunction = 1264;              // "%1:\n%2"
+
+// The function the user knows a transfer chain's sequences by; any other
+// sequence by its description's text.
+struct ChainFunction {
+    const char* prefix;
+    int textId;
+};
+const ChainFunction kChainFunctions[] = {
+    {"upload", 1260},             // "Load from device"
+    {"ReadBeforeDownload", 1260},
+    {"download", 1261},           // "Save to device"
+    {"SetUserCurve", 1261},
+    {"WriteBeforeDownload", 1261},
+    {"PostDownload", 1261},
+};
 
 
 const QString kStaticPressureScaleIn = QStringLiteral("Read_Write_PTRB_STATIC_PRESSURE_SCALE_IN");
@@ -340,11 +360,18 @@ void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Refused:
-            // The record ends; a write among them fails the transfer it belongs to.
-            if (IsWriteRecord(record))
+            // The record ends; a write among them fails the transfer it
+            // belongs to, and so does a read: what it was to read is not the
+            // device's, and a transfer that ends well says it was read.
+            if (IsWriteRecord(record)) {
                 Refuse(record, command, Text(code), code);
-            else
-                ForgetFailure(record.Name());
+            } else {
+                m_transferFailed = true;
+                applet::AppletTrace::Error(QStringLiteral("%1: the device did not answer the read of record %2 (command %3): %4")
+                                               .arg(kSource, record.Name())
+                                               .arg(command)
+                                               .arg(code));
+            }
             Answer(record, applet::RecordAction::Accept);
             return;
         case HartEffect::Repeat:
@@ -453,6 +480,18 @@ QStringList clsRecordMgr::CarriedItems(const QString& recordName) const
     return items;
 }
 
+QStringList clsRecordMgr::SetItems(const QString& recordName) const
+{
+    const QStringList carried = CarriedItems(recordName);
+    QStringList set;
+    for (const QString& name : carried) {
+        const applet::AppletItem* item = m_manager ? m_manager->Item(m_manager->HandleOf(name)) : nullptr;
+        if (item && (!item->IsShadowValid() || !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())))
+            set << name;
+    }
+    return set.isEmpty() ? carried : set;
+}
+
 QString clsRecordMgr::Caption(const QString& name) const
 {
     const auto description = m_manager ? m_manager->GetDescription() : nullptr;
@@ -483,7 +522,7 @@ void clsRecordMgr::Refuse(const clsRecordItem& record, int command, const QStrin
     m_transferFailed = true;
     Difference refused;
     refused.kind = Difference::Kind::Refused;
-    refused.items = CarriedItems(record.Name());
+    refused.items = SetItems(record.Name());
     refused.caption = Caption(record.Name());
     refused.record = record.Name();
     refused.command = command;
@@ -647,10 +686,35 @@ bool clsRecordMgr::BoxAllowedElsePassOver(clsRecordItem& record, const QString& 
     return false;
 }
 
+QString clsRecordMgr::RunningFunction()
+{
+    QString sequence;
+    Step("currentSequence", [&] { sequence = m_items.Item(QStringLiteral("currentSequence"))->StringValue().trimmed(); });
+    if (sequence.isEmpty())
+        return QString();
+    for (const ChainFunction& row : kChainFunctions)
+        if (sequence.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive))
+            return Text(row.textId);
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    const applet::DescSequence* described = description ? description->FindSequence(sequence) : nullptr;
+    return described && !described->text.isEmpty() ? described->text : sequence;
+}
+
 void clsRecordMgr::ShowAndAnswer(clsRecordItem& record, const QString& text, int32_t style, bool detailed,
                                  const QByteArray& response)
 {
+    // The question names what was being done: the function and the command.
+    bool hart = true;
+    Step("CommType", [&] { hart = m_deviceInfo->CommType() == enmCommType::HART; });
+    const int command = hart ? ByteAt(response, 0) : -1;
+    const QString function = RunningFunction();
     QString prompt = text;
+    if (!function.isEmpty() && command >= 0)
+        prompt = Text(kTextFunctionCommand).arg(function).arg(command).arg(text);
+    else if (command >= 0)
+        prompt = Text(kTextCommand).arg(command).arg(text);
+    else if (!function.isEmpty())
+        prompt = Text(kTextFunction).arg(function, text);
     if (detailed) {
         const int byte3 = ByteAt(response, 3);
         const QString code = byte3 < 0 ? QStringLiteral("--") : QString::number(byte3, 16).toUpper();
@@ -659,12 +723,9 @@ void clsRecordMgr::ShowAndAnswer(clsRecordItem& record, const QString& text, int
     int32_t button = 0;
     Step("message box", [&] { button = Module1::ShowMessageOnTop(prompt, style, QString()); });
     // A write error the user passes over is a write the device did not carry out.
-    if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record)) {
-        // A fieldbus error is no HART command and response code: its text tells it.
-        bool hart = true;
-        Step("CommType", [&] { hart = m_deviceInfo->CommType() == enmCommType::HART; });
-        Refuse(record, hart ? ByteAt(response, 0) : -1, text, hart ? ByteAt(response, 1) : -1);
-    }
+    // A fieldbus error is no HART command and response code: its text tells it.
+    if (button == static_cast<int32_t>(dialogs::DialogResult::Ignore) && IsWriteRecord(record))
+        Refuse(record, command, text, hart ? ByteAt(response, 1) : -1);
     AnswerByButton(record, button);
 }
 

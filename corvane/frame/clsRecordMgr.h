@@ -112,6 +112,9 @@ private:
     using Difference = comm::TransferOutcome::Difference;
     // The items a record carries to the device, a twin pair once.
     QStringList CarriedItems(const QString& recordName) const;
+    // The items a record carries whose value the device does not hold yet:
+    // what the user set; all it carries when it holds each.
+    QStringList SetItems(const QString& recordName) const;
     // The description's label of an item or a record.
     QString Caption(const QString& name) const;
     void HartMessage(clsRecordItem& record, const QString& text, int responseCode, const QByteArray& response);
@@ -129,6 +132,8 @@ private:
     void RequestAbort(const QString& why);
     QString Text(int32_t textId, bool* lookupFailed = nullptr);
     QString CurrentRecord();
+    // The function the running sequence belongs to, as the user knows it; empty when none runs.
+    QString RunningFunction();
     bool SilentRecord();
 
     bool m_registered = false;

@@ -15,7 +15,11 @@ constexpr ItemLabel kItemLabels[] = {
     {"pbLocalOpEna", 2022},        {"pbMeterOption", 2024},   {"pbWriteLock", 2063},
     {"alarmSelectCodeCurr", 2025}, {"lowAlarmCurr", 2026},    {"highAlarmCurr", 2027},
     {"minOutputCurr", 2253},       {"maxOutputCurr", 2254},   {"_tagHart", 2079},
-    {"pbDescriptor", 2085},
+    {"pbDescriptor", 2085},        {"mvInTDefault", 2570},    {"mvInPDefault", 2589},
+    {"mvBlendeDuese", 2239},       {"mvDPr", 2189},           {"mvKQCL", 2196},
+    {"mvReDr", 2195},              {"mvKapa", 2194},          {"mvInTLoLim", 2229},
+    {"mvInTHiLim", 2229},          {"mvInPLoLim", 2231},      {"mvInPHiLim", 2231},
+    {"mvInDpLoLim", 2230},         {"mvInDpHiLim", 2230},
 };
 
 } // namespace

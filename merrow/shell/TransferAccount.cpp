@@ -105,9 +105,8 @@ QString Blank(const QString& text)
     return text.trimmed().isEmpty() ? QStringLiteral("\"\"") : text.trimmed();
 }
 
-// The captions of items: a page's captions first; failing those, the
-// description's label of the first item.
-QString Captions(const QStringList& items, const QString& fallback, const transferaccount::LabelOf& labelOf)
+// The captions a page shows the items by, each once.
+QString PageCaptions(const QStringList& items, const transferaccount::LabelOf& labelOf)
 {
     QStringList captions;
     for (const QString& item : items) {
@@ -115,8 +114,15 @@ QString Captions(const QStringList& items, const QString& fallback, const transf
         if (!caption.isEmpty() && !captions.contains(caption))
             captions << caption;
     }
-    if (!captions.isEmpty())
-        return captions.join(QStringLiteral(", "));
+    return captions.join(QStringLiteral(", "));
+}
+
+// The captions of items: a page's captions first; failing those, the
+// fallback, else the description's label of the first item.
+QString Captions(const QStringList& items, const QString& fallback, const transferaccount::LabelOf& labelOf)
+{
+    if (const QString captions = PageCaptions(items, labelOf); !captions.isEmpty())
+        return captions;
     if (!fallback.isEmpty())
         return fallback;
     return items.isEmpty() ? QString() : labelOf(items.first(), false);
@@ -124,12 +130,22 @@ QString Captions(const QStringList& items, const QString& fallback, const transf
 
 QString DifferenceCaption(const Difference& difference, const transferaccount::LabelOf& labelOf)
 {
-    // A record is named by the values it carries that a page captions, else
-    // by its own label; an item by its caption, else its description's label.
+    // A value by the caption its page shows, else its description's label.
+    // A record by the values the user set in it: their page captions, else
+    // their labels where they are few, else the record's own label.
     const bool ofRecord = difference.kind == Difference::Kind::Refused || difference.kind == Difference::Kind::TakenWithWarning;
-    QString caption = Captions(difference.items, difference.caption, labelOf);
+    constexpr qsizetype kFewValues = 3;
+    QString caption = ofRecord ? PageCaptions(difference.items, labelOf)
+                               : Captions(difference.items, difference.caption, labelOf);
+    if (ofRecord && caption.isEmpty() && difference.items.size() <= kFewValues) {
+        QStringList labels;
+        for (const QString& item : difference.items)
+            if (const QString label = labelOf(item, false); !label.isEmpty() && !labels.contains(label))
+                labels << label;
+        caption = labels.join(QStringLiteral(", "));
+    }
     if (caption.isEmpty() && ofRecord)
-        caption = labelOf(difference.record, false);
+        caption = difference.caption.isEmpty() ? labelOf(difference.record, false) : difference.caption;
     if (caption.isEmpty())
         caption = difference.items.isEmpty() ? difference.record : difference.items.first();
     return caption;

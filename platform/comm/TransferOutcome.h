@@ -55,9 +55,11 @@ struct TransferOutcome {
             Revision21,     // only a device of revision 21 or later takes it
         };
         Kind kind = Kind::Taken;
-        // The item (every kind but the record's) or the items the record
-        // carries (TakenWithWarning, Refused); a pair of items that carries
-        // one device value is named by one of them.
+        // The item (every kind but the record's), the items the record
+        // carries (TakenWithWarning), or those of them the user set, that the
+        // device did not hold yet (Refused; all it carries when it held
+        // each); a pair of items that carries one device value is named by
+        // one of them.
         QStringList items;
         // The description's label of the first item, or of the record when
         // it carries none: what a reader without a page caption names it by.

@@ -41,7 +41,7 @@ const DifferenceRow kDifferenceLines[] = {
       "\"%1\" fehlt im Projekt: das Gerät behält seinen Wert %2"}},
     {Difference::Kind::NotSent,
      {"\"%1\" is not sent to this device (%3 in the project): %4",
-      "\"%1\" wird nicht ins Gerät geschrieben (im Projekt %3): %4"}},
+      "\"%1\" wird nicht in das Gerät geschrieben (im Projekt %3): %4"}},
     {Difference::Kind::RangeGivenBack, {"%4", "%4"}},
     {Difference::Kind::ChangedInProject,
      {"\"%1\" is %2 in the project after the download (%3 was sent)",

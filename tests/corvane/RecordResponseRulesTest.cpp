@@ -241,7 +241,8 @@ TEST(RecordResponses, HartResponseCodesAreAcceptedRepeatedAbortedOrPutBeforeTheU
         const double answer = rig.Report(applet::RecordState::WriteFailed, Bytes({row.command, row.code, 0, 0x2A}));
         ASSERT_FALSE(rig.dialogs.Requests().empty());
         const auto& shown = rig.dialogs.Requests().back();
-        EXPECT_EQ(shown.text, row.text) << "code " << row.code;
+        // Named by the command, as no function runs here.
+        EXPECT_EQ(shown.text, QStringLiteral("Command %1:\n%2").arg(row.command).arg(row.text)) << "code " << row.code;
         EXPECT_EQ(shown.buttons, row.buttons) << "code " << row.code;
         EXPECT_TRUE(shown.topMost);
         if (row.pressed == DialogResult::Abort) {
@@ -274,7 +275,7 @@ TEST(RecordResponses, ShortResponsesAreNeverReadPastTheirEnd)
     rig.dialogs.AnswerMessage(DialogResult::Ignore);
     EXPECT_EQ(rig.Report(applet::RecordState::WriteFailed, Bytes({34})), RecordAction::Ignore);
     ASSERT_EQ(rig.dialogs.Requests().size(), 1u);
-    EXPECT_EQ(rig.dialogs.Requests().back().text, QStringLiteral("Error writing/reading parameter!"));
+    EXPECT_EQ(rig.dialogs.Requests().back().text, QStringLiteral("Command 34:\nError writing/reading parameter!"));
     rig.dialogs.AnswerMessage(DialogResult::Retry);
     EXPECT_EQ(rig.Report(applet::RecordState::WriteFailed, QByteArray()), RecordAction::Repeat);
 }
@@ -375,7 +376,8 @@ TEST(RecordResponses, AgainstTheDeviceBusyIsRepeatedAndWriteProtectionAsked)
     rig.dialogs.AnswerMessage(DialogResult::Ignore);
     polling.Start();
     ASSERT_TRUE(piotest::RunUntil([&] { return !rig.dialogs.Requests().empty() && polling.SequenceState() == 0; }));
-    EXPECT_EQ(rig.dialogs.Requests().back().text, QStringLiteral("Write protected"));
+    EXPECT_TRUE(rig.dialogs.Requests().back().text.endsWith(QStringLiteral(":\nWrite protected")))
+        << rig.dialogs.Requests().back().text.toStdString();
     EXPECT_EQ(rig.Text(QStringLiteral("currentRecord")), QString());
 }
 
@@ -467,7 +469,7 @@ TEST(RecordResponses, AgainstTheDeviceAnAppliedProcessOutsideTheLimitsIsPutBefor
     ASSERT_TRUE(piotest::RunUntil([&] { return answered.contains({132, 0}) && spUpper.SequenceState() == 0; }));
     EXPECT_TRUE(answered.contains({130, 9}));
     ASSERT_EQ(dialogs.Requests().size(), 1u);
-    EXPECT_EQ(dialogs.Requests()[0].text, QStringLiteral("Applied process too high"));
+    EXPECT_TRUE(dialogs.Requests()[0].text.endsWith(QStringLiteral(":\nApplied process too high"))) << dialogs.Requests()[0].text.toStdString();
     EXPECT_EQ(dialogs.Requests()[0].buttons, MessageButtons::AbortRetryIgnore);
     ASSERT_EQ(dialogs.seen.size(), 1u);
     EXPECT_EQ(dialogs.seen[0].record, QStringLiteral("Write_130"));
@@ -486,7 +488,7 @@ TEST(RecordResponses, AgainstTheDeviceAnAppliedProcessOutsideTheLimitsIsPutBefor
     EXPECT_EQ(answered.count({131, 10}), 2);
     ASSERT_EQ(dialogs.seen.size(), 3u);
     for (size_t i = 1; i < 3; ++i) {
-        EXPECT_EQ(dialogs.Requests()[i].text, QStringLiteral("Applied process too low"));
+        EXPECT_TRUE(dialogs.Requests()[i].text.endsWith(QStringLiteral(":\nApplied process too low"))) << dialogs.Requests()[i].text.toStdString();
         EXPECT_EQ(dialogs.seen[i].record, QStringLiteral("Write_131"));
         EXPECT_EQ(dialogs.seen[i].response.left(2), Bytes({131, 10}));
     }
@@ -505,7 +507,7 @@ TEST(RecordResponses, AgainstTheDeviceAnAppliedProcessOutsideTheLimitsIsPutBefor
     ASSERT_TRUE(piotest::RunUntil([&] { return dialogs.seen.size() == 4; }));
     piotest::Settle();
     EXPECT_TRUE(answered.contains({36, 10}));
-    EXPECT_EQ(dialogs.Requests()[3].text, QStringLiteral("Applied process too low"));
+    EXPECT_TRUE(dialogs.Requests()[3].text.endsWith(QStringLiteral(":\nApplied process too low"))) << dialogs.Requests()[3].text.toStdString();
     EXPECT_EQ(dialogs.seen[3].record, QStringLiteral("Read_Write_PTRB_SET_UPPER_RANGE_VALUE"));
     EXPECT_EQ(dialogs.seen[3].response.left(2), Bytes({36, 10}));
     EXPECT_EQ(rig.Number(QStringLiteral("abortSequences")), 1);

@@ -330,7 +330,10 @@ TEST_F(RefusedFunctions, ThePressurePageAndTheSelfTestNameTheReasonAlsoAfterAbor
     const QString meaning = comm::responseCodeName(kAppliedTooHigh, CommandOf("SetSecondaryVariable1Zero"));
     EXPECT_EQ(meaning, "Applied Process Too High");
     ASSERT_GT(applet.dialogs.Requests().size(), asked + 1);
-    EXPECT_EQ(applet.dialogs.Requests()[asked + 1].text, meaning);
+    // The question names what was being done and the command.
+    const QString question = applet.dialogs.Requests()[asked + 1].text;
+    EXPECT_TRUE(question.endsWith(QStringLiteral(" (command %1):\n%2").arg(int(CommandOf("SetSecondaryVariable1Zero"))).arg(meaning)))
+        << question.toStdString();
     // The end names the function by its title.
     EXPECT_TRUE(LastMessage(applet.dialogs).startsWith(global::LoadLocalizedText(2126) + QStringLiteral(": ")))
         << LastMessage(applet.dialogs).toStdString();

@@ -126,6 +126,9 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    // The question named the function and the command it refused.
+    const auto& asked = applet.dialogs.Requests().at(applet.dialogs.Requests().size() - 2);
+    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("Save to device (command 35):\n"))) << asked.text.toStdString();
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               QStringList({global::LoadLocalizedText(3810),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
@@ -134,6 +137,18 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
                   .join('\n')
                   .toStdString());
     EXPECT_EQ(applet.device.transmitter().parameters().value(QStringLiteral("pbWriteLock")).toUInt(), 0u);
+
+    // A locked device that the project keeps locked: the abort writes the
+    // lock again before the function ends, and says so.
+    applet.device.transmitter().parameters().set(QStringLiteral("pbWriteLock"), 1);
+    applet.device.transmitter().device().writeLock = true;
+    applet.PutText(QStringLiteral("pbWriteLock"), QStringLiteral("1"));
+    applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+    ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(global::LoadLocalizedText(3909) + '\n' + global::LoadLocalizedText(3906)))
+        << LastMessage(applet.dialogs).toStdString();
+    EXPECT_TRUE(applet.device.transmitter().device().writeLock);
 
     // Load from device refused and aborted the same way: the command and the reason.
     constexpr uint8_t kReadPressureBlock = 143;
@@ -154,6 +169,48 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
                            global::LoadLocalizedText(3909)})
                   .join('\n')
                   .toStdString());
+
+    // A read the device does not implement: the rules take the answer
+    // without a question, but the data were not read, and the end says so.
+    constexpr uint8_t kReadPhysicalBlock = 136;
+    applet.device.transmitter().injectResponseCode(comm::ResponseCode::CommandNotImplemented, 1, kReadPhysicalBlock);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
+    const size_t before = applet.dialogs.Requests().size();
+    applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+    ASSERT_TRUE(piotest::RunUntil([&] {
+        return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
+            && applet.Text(QStringLiteral("currentSequence")).isEmpty() && applet.dialogs.Requests().size() > before + 1;
+    })) << LastMessage(applet.dialogs).toStdString();
+    EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3807));
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              QStringList({global::LoadLocalizedText(3809),
+                           global::FillPlaceholders(global::LoadLocalizedText(3903),
+                                                    {kReadPhysicalBlock, sequenceoutcome::ResponseCodeReason(
+                                                                             comm::ResponseCode::CommandNotImplemented,
+                                                                             kReadPhysicalBlock)})})
+                  .join('\n')
+                  .toStdString());
+}
+
+// A Save to device refused before its first write (the device is not the
+// one the project's values were read from) says why, once, and that the
+// device holds what it held; the device got nothing.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ASaveRefusedBeforeItsFirstWriteSaysWhyOnce)
+{
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+    ASSERT_NE(window, nullptr);
+    applet.PutShadow(QStringLiteral("pbMultivariableFunction"),
+                     applet.Text(QStringLiteral("pbMultivariableFunction")) == QStringLiteral("1") ? 0 : 1);
+    applet.commands.clear();
+    ASSERT_TRUE(SavedToDevice(applet, *window)) << LastMessage(applet.dialogs).toStdString();
+    const QString why = global::LoadLocalizedText(3926);
+    EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
+              global::FillPlaceholders(global::LoadLocalizedText(3925), {why}).toStdString());
+    EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
+    for (const int command : {188, 18, 35})
+        EXPECT_FALSE(applet.commands.contains(command)) << "command " << command << " was sent";
 }
 
 // A German user reads what the device left otherwise in German, each value by
@@ -181,6 +238,8 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ignore);
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     const QString refused = LastMessage(applet.dialogs);
+    const auto& asked = applet.dialogs.Requests().at(applet.dialogs.Requests().size() - 2);
+    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("Speichern in das Gerät (Befehl 35):\n"))) << asked.text.toStdString();
     EXPECT_TRUE(refused.contains(QStringLiteral("Das Gerät hat die Einstellung von Messende, Messanfang nicht "
                                                 "ausgeführt (Befehl 35): Schreibschutz aktiv (Antwortcode 7).")))
         << refused.toStdString();
