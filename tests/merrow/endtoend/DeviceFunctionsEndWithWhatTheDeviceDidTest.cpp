@@ -239,7 +239,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
     const QString refused = LastMessage(applet.dialogs);
     const auto& asked = applet.dialogs.Requests().at(applet.dialogs.Requests().size() - 2);
-    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("Speichern in das Gerät (Befehl 35):\n"))) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.startsWith(QStringLiteral("In das Gerät schreiben (Befehl 35):\n"))) << asked.text.toStdString();
     EXPECT_TRUE(refused.contains(QStringLiteral("Das Gerät hat die Einstellung von Messende, Messanfang nicht "
                                                 "ausgeführt (Befehl 35): Schreibschutz aktiv (Antwortcode 7).")))
         << refused.toStdString();
