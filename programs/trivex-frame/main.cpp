@@ -927,8 +927,10 @@ QString FailureLine(const comm::TransferOutcome& outcome, const QString& connect
 // connection stands, the device application writes the lock the device had
 // again before its chain ends, and the DTM then reports the transfer's end.
 // The frame waits for that end (a second signal is held meanwhile), bounded
-// by the time-out, and tells what reached the device: the lock written
-// again, or that the device may be left unlocked and what was written. The
+// by the time-out and, where the device stopped answering, by its response
+// time, and tells what reached the device: what it took otherwise, its tag
+// and descriptor, the lock written again, or that the device may be left
+// unlocked and what was (or may have been) written. The
 // device application learns only that the frame cancelled: a cancel for the
 // frame's time-out is told as timed out, not as stopped.
 void WaitForTheLock(FrameSession& session, const QString& invokeId, const Options& options, bool timedOut)
@@ -944,6 +946,10 @@ void WaitForTheLock(FrameSession& session, const QString& invokeId, const Option
     const QString late = QStringLiteral("the write lock was not written again within %1 s").arg(options.timeoutMs / 1000);
     if (timedOut && outcome.end == comm::TransferOutcome::End::Stopped)
         outcome.end = comm::TransferOutcome::End::TimedOut;
+    // What the device took otherwise, and the tag or descriptor it got, as on every other end.
+    if (ended)
+        for (const QString& notice : comm::transferoutcome::NoticeLines(outcome, OutcomeLanguage()))
+            err() << "download: " << notice << Qt::endl;
     if (!ended)
         err() << lead << "the device may be left unlocked: " << late << Qt::endl;
     else if (outcome.Succeeded())

@@ -73,14 +73,23 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
         QRegularExpression told;
     };
     const Case cases[] = {
+        // The unlock reaches the device; its answer does not come back.
+        {"the unlock's answer lost", 188, 1, {}, {}, 1,
+         QRegularExpression(QStringLiteral("^download failed: .*the device may be left unlocked.*Write_Unlock"))},
+        // A write in the middle: the records before it were carried out, it may have been.
+        {"a write's answer lost", 144, 1, {}, {}, 1,
+         QRegularExpression(QStringLiteral(
+             "^download failed: .*the device may be left unlocked.*Write_Unlock, Write_018, .*Write_140.*Write_144"))},
         // The frame's time runs out first and cancels; the write that locks
         // the device again reaches it, and its answer is lost. The device's
         // response time (5 s) ends the chain later than the frame's time
-        // does twice: the end still names what was written. How far the
-        // download got in 4 s depends on the machine's load: the unlock has
-        // always been written by then, further records only on an idle one.
+        // does twice: the end still names what was written. Slow answers
+        // (0.2 s each, over 5 s for the whole download) keep it running
+        // past its time however fast the machine; how far it got in 4 s
+        // depends on the load: the unlock has been written by then (after
+        // six answers), further records only on an idle machine.
         {"the time-out, then the lock's answer lost", 188, 2,
-         {QStringLiteral("--delay"), QStringLiteral("300")},
+         {QStringLiteral("--delay"), QStringLiteral("200")},
          {QStringLiteral("--timeout"), QStringLiteral("4")}, 3,
          QRegularExpression(QStringLiteral("^download timed out: the write lock was not written again within 4 s; "
                                            ".*the device may be left unlocked.*written before: Write_Unlock"))},

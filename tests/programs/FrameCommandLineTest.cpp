@@ -600,6 +600,58 @@ TEST_F(FrameCommandLine, ADownloadStoppedAfterItUnlockedTheDeviceLocksItAgain)
     }
 }
 
+// A download that gives the device another tag names the change on every
+// end that comes after the record carrying it: a success, a connection that
+// drops right after it, a stop signal.
+TEST_F(FrameCommandLine, ADownloadThatRenamedTheDeviceSaysSoOnEveryEnd)
+{
+    NewProject();
+    const QStringList deviceB = {QStringLiteral("--tag"), QStringLiteral("DEVB")};
+    {
+        Simulator deviceA({QStringLiteral("--tag"), QStringLiteral("DEVA")});
+        ASSERT_TRUE(deviceA.Listening());
+        const ProgramRun run = Frame({QStringLiteral("upload"), Project(), QStringLiteral("--device"), deviceA.Address()});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    const QString renamed = QStringLiteral("download: the device's tag DEVB becomes DEVA");
+    const auto download = [&](const Simulator& device) {
+        return Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"), device.Address()});
+    };
+    // How many requests a download sends up to the tag's (command 18).
+    qsizetype throughTag = 0;
+    {
+        Simulator device(deviceB);
+        ASSERT_TRUE(device.Listening());
+        const ProgramRun run = download(device);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(renamed)) << run.err.toStdString();
+        throughTag = device.StopAndListCommands().indexOf(18) + 1;
+        ASSERT_GT(throughTag, 0);
+    }
+    {
+        Simulator dropping(deviceB + QStringList{QStringLiteral("--drop-after"), QString::number(throughTag)});
+        ASSERT_TRUE(dropping.Listening());
+        const ProgramRun run = download(dropping);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(renamed)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.section(QStringLiteral("download failed: "), 1).contains(QStringLiteral("Write_018")))
+            << run.err.toStdString();
+    }
+    {
+        Simulator slow(deviceB + QStringList{QStringLiteral("--delay"), QStringLiteral("100")});
+        ASSERT_TRUE(slow.Listening());
+        QProcess stopped;
+        QString err = StartUntil(stopped, {QStringLiteral("download"), Project(), QStringLiteral("--device"), slow.Address()},
+                                 QStringLiteral("record Write_017"));
+        ASSERT_TRUE(err.contains("record Write_017")) << err.toStdString();
+        ::kill(static_cast<pid_t>(stopped.processId()), SIGINT);
+        ASSERT_TRUE(stopped.waitForFinished(kRunMs));
+        err += QString::fromUtf8(stopped.readAllStandardError());
+        EXPECT_EQ(stopped.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(renamed)) << err.toStdString();
+    }
+}
+
 TEST_F(FrameCommandLine, AnUploadAsksTheDeviceForItsIdentityAndConfigurationOnce)
 {
     NewProject();
