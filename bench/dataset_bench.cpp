@@ -3,7 +3,9 @@
 // them under other names): the frame's GetParameters, the save
 // (WriteProperties) and the load of a stored instance (a new DTM object's
 // ReadProperties and Environment up to RUNNING, as a frame opens a saved
-// instance in a new process). Each must grow linearly with the dataset.
+// instance in a new process); and that load with 2,000, 8,000 and 20,000
+// stored values of items the description does not know. Each must grow
+// linearly with the dataset.
 #include "fennick/dataset/clsDataManager.h"
 #include "fennick/fdt/FennickClasses.h"
 #include "fennick/fdt/clsTkDispatcher.h"
@@ -181,6 +183,27 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
+// One timed load of the stored instance by a new DTM object, as in a new
+// process (the previous one goes with its frame); false, the benchmark
+// stopped, when it did not reach RUNNING.
+bool LoadStored(benchmark::State& state, Project& project, const automation::PropertyBag& bag)
+{
+    state.PauseTiming();
+    project.NewFrame();
+    if (!project.frame->CreateDtm(kTag)) {
+        state.SkipWithError("no new DTM object");
+        return false;
+    }
+    const auto dtm = project.Dtm();
+    state.ResumeTiming();
+    dtm->ReadProperties(bag);
+    if (!dtm->Environment(kTag, project.frame->Container(kTag)) || dtm->GetDtmStatus() != DtmStatus::Running) {
+        state.SkipWithError("the stored instance did not reach RUNNING");
+        return false;
+    }
+    return true;
+}
+
 void BM_Load(benchmark::State& state)
 {
     Project project;
@@ -189,26 +212,58 @@ void BM_Load(benchmark::State& state)
     const int64_t variables = VariableCount(project);
     automation::PropertyBag bag;
     project.Dtm()->WriteProperties(bag);
-    for (auto _ : state) {
-        // A new DTM object, as in a new process: the previous one goes with its frame.
-        state.PauseTiming();
-        project.NewFrame();
-        if (!project.frame->CreateDtm(kTag)) {
-            state.SkipWithError("no new DTM object");
+    for (auto _ : state)
+        if (!LoadStored(state, project, bag))
             break;
-        }
-        const auto dtm = project.Dtm();
-        state.ResumeTiming();
-        dtm->ReadProperties(bag);
-        if (!dtm->Environment(kTag, project.frame->Container(kTag)) || dtm->GetDtmStatus() != DtmStatus::Running) {
-            state.SkipWithError("the stored instance did not reach RUNNING");
-            break;
-        }
-    }
     state.counters["variables"] = static_cast<double>(variables);
     state.SetComplexityN(variables);
 }
 BENCHMARK(BM_Load)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The load of a stored instance whose dataset holds, beside the full
+// dataset, this many values of items the description does not know (written
+// by another version of it): each is named and dropped as the instance
+// loads, and the load must stay linear in their number.
+void BM_LoadUnknownItems(benchmark::State& state)
+{
+    Project project;
+    QString error = project.Error();
+    const auto data = error.isEmpty() ? project.Dtm()->DataManager() : nullptr;
+    for (int64_t i = 0; data && i < state.range(0); ++i)
+        if (!data->XML_FdtVariable_Write(QStringLiteral("unknownItem%1").arg(i), QString::number(i))) {
+            error = QStringLiteral("the unknown items were not written");
+            break;
+        }
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "dataset with %lld unknown items: %s\n", static_cast<long long>(state.range(0)),
+                     qPrintable(error));
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    const int64_t variables = VariableCount(project);
+    automation::PropertyBag bag;
+    project.Dtm()->WriteProperties(bag);
+    for (auto _ : state) {
+        if (!LoadStored(state, project, bag))
+            break;
+        state.PauseTiming();
+        // Each one was dropped as the instance loaded.
+        const bool dropped = VariableCount(project) == variables - state.range(0);
+        state.ResumeTiming();
+        if (!dropped) {
+            state.SkipWithError("the unknown items were not dropped");
+            break;
+        }
+    }
+    state.counters["variables"] = static_cast<double>(variables);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadUnknownItems)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -24,13 +24,28 @@ void VariableIndex::Refresh(const DocumentPtr& document)
     // piece by piece): only a found list is kept.
     if (!m_list)
         return;
-    const xml::XmlNodeList displays = m_list.SelectNodes(QStringLiteral("fdt:DtmVariable/fdt:Value/fdt:Display"));
-    m_displays.reserve(displays.size());
-    for (const xml::XmlNode& display : displays) {
-        const QString name = display.Parent().Parent().Attribute(QStringLiteral("name"));
-        // Document order: the first variable of a name is the one that counts.
-        if (!m_displays.contains(name))
-            m_displays.insert(name, display);
+    // fdt:DtmVariable/fdt:Value/fdt:Display below the list, in document
+    // order, walked rather than asked of XPath: the stored instance's load
+    // reads the index first, and the walk costs a fraction of the query.
+    const auto next = [this](xml::XmlNode node, QLatin1String name) {
+        while (node && !node.IsElementNamed(name, m_list))
+            node = node.NextSibling();
+        return node;
+    };
+    const QLatin1String variableName("DtmVariable"), valueName("Value"), displayName("Display");
+    for (xml::XmlNode variable = next(m_list.FirstChild(), variableName); variable;
+         variable = next(variable.NextSibling(), variableName)) {
+        QString name;
+        for (xml::XmlNode value = next(variable.FirstChild(), valueName); value;
+             value = next(value.NextSibling(), valueName))
+            for (xml::XmlNode display = next(value.FirstChild(), displayName); display;
+                 display = next(display.NextSibling(), displayName)) {
+                if (name.isNull())
+                    name = variable.Attribute(QStringLiteral("name"));
+                // Document order: the first variable of a name is the one that counts.
+                if (!m_displays.contains(name))
+                    m_displays.insert(name, display);
+            }
     }
     m_valid = true;
 }

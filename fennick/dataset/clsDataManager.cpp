@@ -16,6 +16,7 @@
 #include "platform/applet/StateInfo.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <set>
@@ -172,19 +173,28 @@ QStringList clsDataManager::StoredItemNames() const
     return names;
 }
 
-bool clsDataManager::DropStoredItem(const QString& name)
+bool clsDataManager::DropStoredItems(const QStringList& names)
 {
+    // One walk of the list for all of them: a project may store thousands
+    // of names the description does not know.
+    QSet<QString> left(names.cbegin(), names.cend());
+    bool dropped = false;
     xml::XmlNode list = VariablesList();
     for (const xml::XmlNode& variable : list ? list.ChildElements() : xml::XmlNodeList()) {
-        if (variable.Attribute(QStringLiteral("name")) != name)
+        if (left.isEmpty())
+            break;
+        const QString name = variable.Attribute(QStringLiteral("name"));
+        if (!left.remove(name))
             continue;
         list.RemoveChild(variable);
+        dropped = true;
+        Debugging::TraceDatabase(QStringLiteral("DropStoredItem: ") + name);
+    }
+    if (dropped) {
         m_variables.Invalidate();
         m_cache->FreeDetachedNodes();
-        Debugging::TraceDatabase(QStringLiteral("DropStoredItem: ") + name);
-        return true;
     }
-    return false;
+    return left.isEmpty();
 }
 
 xml::XmlNode clsDataManager::VariableDisplay(const QString& name) const
@@ -260,7 +270,9 @@ bool clsDataManager::XML_FdtVariable_Read(const QString& name, QString& value) c
         return false;
     }
     value = display.HasAttribute(QStringLiteral("string")) ? display.Attribute(QStringLiteral("string")) : QString();
-    Debugging::TraceDatabase(QStringLiteral("XML_FdtVariable_Read ") + name + QStringLiteral(", ") + value);
+    // Every stored value is read here as an instance loads: the line is made only when it is written.
+    if (Debugging::Switches().InfoDB)
+        Debugging::TraceDatabase(QStringLiteral("XML_FdtVariable_Read ") + name + QStringLiteral(", ") + value);
     return true;
 }
 

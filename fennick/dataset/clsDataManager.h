@@ -106,10 +106,10 @@ public:
     // The names of the dataset's variables that are not the DTM's own
     // ("&&..."): the items the stored dataset gives values for.
     QStringList StoredItemNames() const;
-    // Removes the first variable whose name is exactly this one, blanks and
-    // capitals included (the XPath road above trims the name it is given);
-    // whether there was one.
-    bool DropStoredItem(const QString& name);
+    // Removes, for each name, the first variable whose name is exactly this
+    // one, blanks and capitals included (the XPath road above trims the name
+    // it is given); whether there was one for every name.
+    bool DropStoredItems(const QStringList& names);
     // The dataset document (none before a dataset exists).
     DocumentPtr DataCache() const { return m_cache; }
 

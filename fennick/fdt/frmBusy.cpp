@@ -6,6 +6,7 @@
 #include "platform/controls/WindowPlacement.h"
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -16,8 +17,28 @@ namespace {
 constexpr double kScreenFraction = 0.3;
 constexpr int kSpokes = 12;
 
-// A ring of spokes fading round the circle.
+QPixmap PaintBusyPicture(int size, const QPalette& palette);
+
+// A ring of spokes fading round the circle, painted once per size and
+// colours: a busy window opens with every stored instance a frame loads.
 QPixmap BusyPicture(int size, const QPalette& palette)
+{
+    // Kept as an image: a pixmap must not outlive the application.
+    struct Painted {
+        int size = 0;
+        QRgb window = 0;
+        QRgb text = 0;
+        QImage image;
+    };
+    static Painted painted;
+    const QRgb window = palette.window().color().rgba();
+    const QRgb text = palette.windowText().color().rgba();
+    if (painted.image.isNull() || painted.size != size || painted.window != window || painted.text != text)
+        painted = Painted{size, window, text, PaintBusyPicture(size, palette).toImage()};
+    return QPixmap::fromImage(painted.image);
+}
+
+QPixmap PaintBusyPicture(int size, const QPalette& palette)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(palette.window().color());

@@ -21,8 +21,29 @@ const T* Lookup(const QList<T>& list, const QHash<QString, int>& index, const QS
 
 } // namespace
 
+QString Description::Key(const QString& name)
+{
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(name.constData());
+    const char16_t* const end = begin + name.size();
+    bool upper = false;
+    for (const char16_t* c = begin; c != end; ++c) {
+        if (*c >= 0x80)
+            return name.toLower();
+        upper = upper || (*c >= u'A' && *c <= u'Z');
+    }
+    if (!upper)
+        return name;
+    QString key(name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (const char16_t* c = begin; c != end; ++c)
+        *out++ = (*c >= u'A' && *c <= u'Z') ? static_cast<char16_t>(*c + (u'a' - u'A')) : *c;
+    return key;
+}
+
 void Description::Index()
 {
+    static uint64_t lastStamp = 0;
+    m_indexStamp = ++lastStamp;
     IndexList(objects, m_objects);
     IndexList(enumerations, m_enumerations);
     IndexList(records, m_records);

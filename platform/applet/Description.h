@@ -135,6 +135,10 @@ public:
 
     // Builds the name indexes; call after filling the lists.
     void Index();
+    // Tells one indexed state of a description from every other in the
+    // process (0 before the first Index): what is built from the lists can
+    // be kept by it.
+    uint64_t IndexStamp() const { return m_indexStamp; }
 
     // Each returns null when the name is unknown.
     const QString* HeaderValue(const QString& key) const;
@@ -156,13 +160,18 @@ public:
     const DescMenuEntry* FindMenuEntry(const QString& name) const;
     const DescForm* FindForm(const QString& name) const;
 
-    static QString Key(const QString& name) { return name.toLower(); }
+    // The name as its lookups compare it: lower case, as QString::toLower
+    // makes it. Every item lookup goes through it, so a name of plain ASCII
+    // (every name a description holds) is lowered without the Unicode tables,
+    // and one already in lower case is shared, not copied.
+    static QString Key(const QString& name);
 
     // The field that carries the item in the records (the first one that
     // does); null when no record carries it.
     const FieldLayout* WireField(const QString& name) const;
 
 private:
+    uint64_t m_indexStamp = 0;
     QHash<QString, int> m_objects;
     QHash<QString, int> m_enumerations;
     QHash<QString, int> m_records;

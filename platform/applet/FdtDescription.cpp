@@ -1,8 +1,11 @@
 #include "platform/applet/FdtDescription.h"
 #include "platform/applet/SchemaFiles.h"
+#include "platform/xml/FileStamp.h"
 #include "platform/xml/XmlDocument.h"
+#include <QFileInfo>
 #include <QSet>
 #include <array>
+#include <map>
 
 namespace applet {
 
@@ -119,6 +122,39 @@ bool FdtDescription::Read(const QString& path, FdtDescription& description, QStr
     }
     description = std::move(d);
     return true;
+}
+
+std::shared_ptr<const FdtDescription> FdtDescription::ReadKept(const QString& path, QString& error)
+{
+    struct Kept {
+        xml::FileStamp stamp;
+        std::shared_ptr<const FdtDescription> description;
+    };
+    static std::map<QString, Kept> kept;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    // The stamp reads the whole file: one too large to be a description is
+    // refused before that.
+    if (!SchemaFiles::FitsSizeBound(path, error)) {
+        kept.erase(key);
+        return nullptr;
+    }
+    const auto found = kept.find(key);
+    // Stamped before the read: a change while it reads shows on the next one.
+    const xml::FileStamp stamp = xml::FileStamp::Of(key, found != kept.end() ? &found->second.stamp : nullptr);
+    if (found != kept.end()) {
+        if (found->second.stamp == stamp && stamp.exists) {
+            error.clear();
+            return found->second.description;
+        }
+        kept.erase(found);
+    }
+    auto description = std::make_shared<FdtDescription>();
+    if (!Read(path, *description, error))
+        return nullptr;
+    std::shared_ptr<const FdtDescription> read = std::move(description);
+    if (stamp.exists)
+        kept[key] = Kept{stamp, read};
+    return read;
 }
 
 } // namespace applet

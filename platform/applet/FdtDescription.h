@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace applet {
 
@@ -32,6 +33,12 @@ struct FdtDescription {
     // is not well-formed, does not fit the schema, names a parameter twice or
     // holds a fixed value that is no value of its variant type.
     static bool Read(const QString& path, FdtDescription& description, QString& error);
+    // The same, kept for the process: every new DTM object loads its FDT
+    // file, and reading and checking it again would cost more than the rest
+    // of loading a stored instance. A file changed on disk since (see
+    // xml::FileStamp) is read again; a refused file is not kept, so it is
+    // read and refused again, with its error, every time. Null when refused.
+    static std::shared_ptr<const FdtDescription> ReadKept(const QString& path, QString& error);
 };
 
 } // namespace applet

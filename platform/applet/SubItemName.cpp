@@ -34,21 +34,42 @@ QString Marker(SubItemKind kind)
 
 QString Compose(SubItemKind kind, const QString& owner)
 {
-    return Marker(kind) + owner;
+    for (const MarkerRow& row : kMarkers)
+        if (row.kind == kind)
+            return QLatin1String(row.marker) + owner;
+    return owner;
+}
+
+bool StartsWithMarker(const QString& name, SubItemKind kind)
+{
+    for (const MarkerRow& row : kMarkers)
+        if (row.kind == kind)
+            return name.startsWith(QLatin1String(row.marker));
+    return false;
 }
 
 SubItemKind Parse(const QString& name, QString& owner)
 {
     owner.clear();
+    const qsizetype length = name.size();
+    const auto ampersands = [&name](qsizetype at) {
+        return name.at(at) == QLatin1Char('&') && name.at(at + 1) == QLatin1Char('&');
+    };
+    // Every marker begins and ends with "&&": a name with neither end so
+    // carries none (the names of the description's own items).
+    if (length < 4 || (!ampersands(0) && !ampersands(length - 2)))
+        return SubItemKind::None;
     for (const MarkerRow& row : kMarkers) {
         const QLatin1String marker(row.marker);
-        if (name.size() <= marker.size())
+        const qsizetype size = marker.size();
+        if (length <= size)
             continue;
-        if (name.startsWith(marker, Qt::CaseInsensitive)) {
-            owner = name.mid(marker.size());
+        // Compared only where the name has the marker's closing or opening "&&".
+        if (ampersands(size - 2) && name.startsWith(marker, Qt::CaseInsensitive)) {
+            owner = name.mid(size);
             return row.kind;
         }
-        if (name.endsWith(marker, Qt::CaseInsensitive)) {
+        if (ampersands(length - size) && name.endsWith(marker, Qt::CaseInsensitive)) {
             owner = name.left(name.size() - marker.size());
             return row.kind;
         }

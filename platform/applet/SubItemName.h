@@ -29,6 +29,9 @@ QString Marker(SubItemKind kind);
 // The canonical name: marker followed by the owner's name.
 QString Compose(SubItemKind kind, const QString& owner);
 
+// True when the name begins with the kind's marker exactly as Marker writes it.
+bool StartsWithMarker(const QString& name, SubItemKind kind);
+
 // Splits a name that carries a marker in front or behind (matched without
 // regard to case); kind None and an empty owner when it carries none, or
 // when nothing but the marker is left.

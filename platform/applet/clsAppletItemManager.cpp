@@ -25,9 +25,10 @@ QString NameKey(const QString& name)
 {
     QString owner;
     const SubItemKind kind = SubItemName::Parse(name, owner);
-    if (kind == SubItemKind::None)
-        return name.toLower();
-    return SubItemName::Compose(kind, owner).toLower();
+    // A name with its marker in front, as written, is in the canonical order already.
+    if (kind == SubItemKind::None || SubItemName::StartsWithMarker(name, kind))
+        return Description::Key(name);
+    return Description::Key(SubItemName::Compose(kind, owner));
 }
 
 int32_t ToInt32(double number)
@@ -37,33 +38,32 @@ int32_t ToInt32(double number)
     return static_cast<int32_t>(static_cast<int64_t>(std::llround(number)));
 }
 
-} // namespace
+// What a description makes of the items: their definitions in handle order,
+// the handles by name key, and what did not fit on the way (told by every
+// manager built from it).
+struct ItemCatalogue {
+    std::vector<AppletItemDefinition> definitions;
+    QHash<QString, int32_t> byName; // lower-case canonical name
+    QStringList errors;
 
-clsAppletItemManager::clsAppletItemManager(std::shared_ptr<const Description> description,
-                                           std::shared_ptr<TdxFileParser> parser, std::weak_ptr<AppletHost> host)
-    : m_description(std::move(description)), m_parser(std::move(parser)), m_host(std::move(host))
-{
-    if (m_description)
-        BuildItems();
-}
-
-clsAppletItemManager::~clsAppletItemManager() = default;
-
-void clsAppletItemManager::AddItem(AppletItemDefinition definition)
-{
-    const QString key = NameKey(definition.name);
-    if (m_byName.contains(key)) {
-        AppletTrace::Error(QStringLiteral("Item %1 is described twice; the first one is kept").arg(definition.name));
-        return;
+    void Add(AppletItemDefinition definition)
+    {
+        const QString key = NameKey(definition.name);
+        if (byName.contains(key)) {
+            errors << QStringLiteral("Item %1 is described twice; the first one is kept").arg(definition.name);
+            return;
+        }
+        byName.insert(key, static_cast<int32_t>(definitions.size() + 1));
+        definitions.push_back(std::move(definition));
     }
-    const auto handle = static_cast<int32_t>(m_items.size() + 1);
-    m_byName.insert(key, handle);
-    m_items.push_back(std::make_unique<AppletItem>(handle, std::move(definition)));
-}
+};
 
-void clsAppletItemManager::BuildItems()
+std::shared_ptr<const ItemCatalogue> BuildCatalogue(const Description& d)
 {
-    const Description& d = *m_description;
+    auto catalogue = std::make_shared<ItemCatalogue>();
+    catalogue->byName.reserve(d.objects.size() + d.sequences.size() * 3 + d.records.size() * 3 + d.menu.size()
+                              + std::count_if(d.objects.begin(), d.objects.end(),
+                                              [](const DescObject& object) { return !object.enumeration.isEmpty(); }));
     for (const DescObject& object : d.objects) {
         AppletItemDefinition definition;
         definition.name = object.name;
@@ -77,13 +77,13 @@ void clsAppletItemManager::BuildItems()
             if (ItemValue::FromText(object.type, object.size, object.defaultText, value))
                 definition.initial = value;
             else
-                AppletTrace::Error(QStringLiteral("Default '%1' of %2 does not fit; the type's default is used")
-                                       .arg(object.defaultText, object.name));
+                catalogue->errors << QStringLiteral("Default '%1' of %2 does not fit; the type's default is used")
+                                         .arg(object.defaultText, object.name);
         }
-        AddItem(std::move(definition));
+        catalogue->Add(std::move(definition));
     }
-    auto sub = [this](SubItemKind kind, const QString& owner, ItemType type, int32_t size, QVariant initial,
-                      TextStyle style = TextStyle::Plain) {
+    auto sub = [&catalogue](SubItemKind kind, const QString& owner, ItemType type, int32_t size, QVariant initial,
+                            TextStyle style = TextStyle::Plain) {
         AppletItemDefinition definition;
         definition.name = SubItemName::Compose(kind, owner);
         definition.type = type;
@@ -92,7 +92,7 @@ void clsAppletItemManager::BuildItems()
         definition.owner = owner;
         definition.textStyle = style;
         definition.initial = std::move(initial);
-        AddItem(std::move(definition));
+        catalogue->Add(std::move(definition));
     };
     const QVariant zero = QVariant::fromValue<quint64>(0);
     for (const DescObject& object : d.objects) {
@@ -115,6 +115,47 @@ void clsAppletItemManager::BuildItems()
     for (const DescMenuEntry& entry : d.menu)
         sub(SubItemKind::MenuState, entry.name, ItemType::Unsigned, 32,
             QVariant::fromValue<quint64>(static_cast<quint64>(entry.state)));
+    return catalogue;
+}
+
+// Every new DTM object builds the items of the same description: the
+// catalogue of the description indexed last is kept (a description changed
+// and indexed again gets a new one).
+std::shared_ptr<const ItemCatalogue> CatalogueOf(const Description& d)
+{
+    static uint64_t keptStamp = 0;
+    static std::shared_ptr<const ItemCatalogue> kept;
+    if (d.IndexStamp() != 0 && d.IndexStamp() == keptStamp)
+        return kept;
+    std::shared_ptr<const ItemCatalogue> built = BuildCatalogue(d);
+    if (d.IndexStamp() != 0) {
+        keptStamp = d.IndexStamp();
+        kept = built;
+    }
+    return built;
+}
+
+} // namespace
+
+clsAppletItemManager::clsAppletItemManager(std::shared_ptr<const Description> description,
+                                           std::shared_ptr<TdxFileParser> parser, std::weak_ptr<AppletHost> host)
+    : m_description(std::move(description)), m_parser(std::move(parser)), m_host(std::move(host))
+{
+    if (m_description)
+        BuildItems();
+}
+
+clsAppletItemManager::~clsAppletItemManager() = default;
+
+void clsAppletItemManager::BuildItems()
+{
+    const std::shared_ptr<const ItemCatalogue> catalogue = CatalogueOf(*m_description);
+    for (const QString& error : catalogue->errors)
+        AppletTrace::Error(error);
+    m_byName = catalogue->byName;
+    m_items.reserve(catalogue->definitions.size());
+    for (const AppletItemDefinition& definition : catalogue->definitions)
+        m_items.push_back(std::make_unique<AppletItem>(static_cast<int32_t>(m_items.size() + 1), definition));
 }
 
 // --- Views ------------------------------------------------------------------

@@ -173,7 +173,6 @@ private:
     enum class Change { Value, Shadow, Refresh };
 
     void BuildItems();
-    void AddItem(AppletItemDefinition definition);
     AppletItem* Checked(int32_t handle, ValueAccess access, int32_t& failed);
     bool PutChecked(int32_t handle, ValueAccess access, int32_t& failed,
                     const std::function<bool(const AppletItem&, QVariant&)>& convert);

@@ -6,7 +6,7 @@ namespace applet {
 namespace {
 
 template <class Record>
-bool Pick(const std::optional<FdtDescription>& d, const QList<FdtEntry<Record>> FdtDescription::*list, int32_t index,
+bool Pick(const std::shared_ptr<const FdtDescription>& d, const QList<FdtEntry<Record>> FdtDescription::*list, int32_t index,
           const FdtEntry<Record>*& entry, int32_t& error)
 {
     if (!d) {
@@ -36,9 +36,9 @@ QVariant AsVariantList(const QStringList& names)
 void clsFdtFileParser::Load(const QString& path, QString& errorText)
 {
     m_description.reset();
-    FdtDescription description;
     QString error;
-    if (!FdtDescription::Read(path, description, error)) {
+    std::shared_ptr<const FdtDescription> description = FdtDescription::ReadKept(path, error);
+    if (!description) {
         errorText = error;
         throw automation::ComError(kParserInvalidFile, error, kFdtFileParserProgId);
     }

@@ -3,7 +3,7 @@
 // applications and parameter entries by 0-based index.
 #include "platform/applet/FdtDescription.h"
 #include "platform/applet/FdtFileParser.h"
-#include <optional>
+#include <memory>
 
 namespace applet {
 
@@ -22,7 +22,7 @@ public:
     void fncGetModuleEntry(int32_t index, QString& name, QVariant& entryNames, int32_t& error) override;
 
 private:
-    std::optional<FdtDescription> m_description;
+    std::shared_ptr<const FdtDescription> m_description;
 };
 
 } // namespace applet

@@ -159,7 +159,10 @@ bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char*
     {
         xmlParserCtxtPtr context = xmlNewParserCtxt();
         if (context != nullptr) {
-            int options = XML_PARSE_NONET | XML_PARSE_NODICT | (m_preserveWhiteSpace ? 0 : XML_PARSE_NOBLANKS);
+            // Names go into the document's dictionary, each stored once: a
+            // stored dataset repeats a few names thousands of times, and
+            // copying each one cost a third of its parse.
+            int options = XML_PARSE_NONET | (m_preserveWhiteSpace ? 0 : XML_PARSE_NOBLANKS);
             if (m_refuseDocumentTypeBeyond > 0) {
                 context->_private = &documentType;
                 context->sax->internalSubset = RefuseDocumentType;

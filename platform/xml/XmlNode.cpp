@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <cstring>
 #include <map>
 
 namespace xml {
@@ -18,11 +19,30 @@ using namespace tree;
 namespace {
 
 
+// True when the bytes are the UTF-8 text of "prefix:local" (of "local"
+// without a prefix), as QualifiedName writes a node's name.
+bool IsQualifiedName(const QByteArray& wanted, const xmlChar* prefix, const xmlChar* local)
+{
+    const auto length = [](const xmlChar* text) { return text == nullptr ? size_t(0) : std::strlen(reinterpret_cast<const char*>(text)); };
+    const size_t prefixLength = prefix != nullptr ? length(prefix) + 1 : 0;
+    const size_t localLength = length(local);
+    if (static_cast<size_t>(wanted.size()) != prefixLength + localLength)
+        return false;
+    if (prefix != nullptr
+        && (std::memcmp(wanted.constData(), prefix, prefixLength - 1) != 0 || wanted.at(prefixLength - 1) != ':'))
+        return false;
+    return localLength == 0 || std::memcmp(wanted.constData() + prefixLength, local, localLength) == 0;
+}
+
+// Compared as UTF-8: no text is made of the name of every attribute passed.
 xmlAttrPtr FindAttribute(xmlNodePtr element, const QString& qualifiedName)
 {
-    for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next)
-        if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qualifiedName)
+    const QByteArray wanted = Utf8(qualifiedName);
+    for (xmlAttrPtr a = element->properties; a != nullptr; a = a->next) {
+        if (a->name == nullptr ? wanted.isEmpty()
+                               : IsQualifiedName(wanted, a->ns != nullptr ? a->ns->prefix : nullptr, a->name))
             return a;
+    }
     return nullptr;
 }
 
@@ -141,6 +161,27 @@ QString XmlNode::Prefix() const
     QString prefix, local;
     SplitQualifiedName(Name(), prefix, local);
     return prefix;
+}
+
+bool XmlNode::IsElementNamed(QLatin1String localName, const XmlNode& sameNamespaceAs) const
+{
+    if (!IsElement() || m_node->name == nullptr)
+        return false;
+    // The local name is what follows the first colon of the qualified name.
+    const char* name = reinterpret_cast<const char*>(m_node->name);
+    const bool prefixed = m_node->ns != nullptr && m_node->ns->prefix != nullptr;
+    if (const char* colon = std::strchr(name, ':'); colon != nullptr && !prefixed)
+        name = colon + 1;
+    if (std::strlen(name) != static_cast<size_t>(localName.size())
+        || std::memcmp(name, localName.data(), static_cast<size_t>(localName.size())) != 0)
+        return false;
+    // Namespaces compare as NamespaceUri gives them: none is the empty one.
+    const auto uri = [](const XmlNode& node) -> const xmlChar* {
+        const bool named = node.IsElement() || node.Type() == NodeType::Attribute;
+        return named && node.m_node->ns != nullptr && node.m_node->ns->href != nullptr ? node.m_node->ns->href
+                                                                                         : BAD_CAST "";
+    };
+    return xmlStrEqual(uri(*this), uri(sameNamespaceAs)) != 0;
 }
 
 QString XmlNode::NamespaceUri() const

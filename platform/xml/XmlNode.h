@@ -44,6 +44,10 @@ public:
 
     NodeType Type() const;
     bool IsElement() const { return Type() == NodeType::Element; }
+    // True for an element of that LocalName whose NamespaceUri is that of
+    // the other node, told without making a text of either (for walks over
+    // many elements).
+    bool IsElementNamed(QLatin1String localName, const XmlNode& sameNamespaceAs) const;
 
     // Qualified name as written; "#text", "#comment", "#document" for the
     // nodes without a name; the target of a processing instruction.

@@ -106,6 +106,17 @@ TEST_F(DataManager, VariablesAreReadFromTheDatasetAsItIsNow)
     ASSERT_TRUE(data->XML_FdtVariable_Write(QStringLiteral("speedD"), QStringLiteral("dd")));
     EXPECT_EQ(Variable(QStringLiteral("speedD")), QStringLiteral("dd"));
     EXPECT_EQ(data->DataCache()->SelectNodes(QStringLiteral("//fdt:DtmVariable[@name='speedD']")).size(), 1);
+
+    // Many names in one go, as the values of items the description does not
+    // know leave a project that opens: the first variable of each name.
+    text = data->DataCache()->Xml();
+    text.replace(QStringLiteral("name=\"speedD\""), QStringLiteral("name=\"speedA\""));
+    ASSERT_TRUE(data->Instance_SetupDataCache(text));
+    EXPECT_FALSE(data->DropStoredItems({QStringLiteral("speedA"), QStringLiteral("speedB"), QStringLiteral("speedX")}))
+        << "speedX was not stored";
+    EXPECT_EQ(Variable(QStringLiteral("speedA")), QStringLiteral("dd")) << "the second variable of a name stays";
+    EXPECT_FALSE(data->XML_FdtVariable_Read(QStringLiteral("speedB"), value));
+    EXPECT_EQ(data->StoredItemNames().count(QStringLiteral("speedA")), 1);
 }
 
 TEST_F(DataManager, DescriptionFilesMoveBelowThisInstallation)

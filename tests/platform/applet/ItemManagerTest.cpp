@@ -73,6 +73,7 @@ TEST_F(ItemManagerTest, NamesMatchWithoutCaseAndSubItemsInBothForms)
     const int32_t state = view->Register("&&Sequence_State&&Upload");
     EXPECT_GT(state, 0);
     EXPECT_EQ(view->Register("upload&&sequence_state&&"), state);
+    EXPECT_EQ(view->Register("&&SEQUENCE_STATE&&upload"), state);
     EXPECT_EQ(H("&&Record_Response_Control&&ReadTag"), H("ReadTag&&Record_Response_Control&&"));
     EXPECT_NE(H("&&Record_Response_Control&&ReadTag"), H("&&Record_Response&&ReadTag"));
     EXPECT_GT(H("&&Sequence_Progress&&Download"), 0);
@@ -87,6 +88,26 @@ TEST_F(ItemManagerTest, NamesMatchWithoutCaseAndSubItemsInBothForms)
     EXPECT_EQ(handle, -1);
     manager->RegisterItem("Counter", false, 999, handle, 0, 0, failed);
     EXPECT_EQ(failed, kItemUnknown) << "an unknown view registers nothing";
+}
+
+TEST_F(ItemManagerTest, ManagersOfOneDescriptionShareTheirNamesButNotTheirValues)
+{
+    // As every new DTM object of a process builds its items from the one
+    // description it keeps.
+    int32_t failed = -1;
+    manager->fncPutUintValue(H("Counter"), 5, failed);
+    ASSERT_EQ(failed, 0);
+    auto parser = std::make_shared<clsTdxFileParser>();
+    QString error;
+    int32_t status = -1;
+    parser->Load(kTdxKindDevice, dir.filePath("test.tdx"), 1, error, status);
+    ASSERT_EQ(status, 0) << error.toStdString();
+    const auto second = std::make_shared<clsAppletItemManager>(parser->GetDescription(), parser,
+                                                               std::weak_ptr<AppletHost>());
+    EXPECT_EQ(second->ItemCount(), manager->ItemCount());
+    for (const char* name : {"Counter", "&&Sequence_State&&Upload", "readtag&&record_response_control&&"})
+        EXPECT_EQ(second->HandleOf(name), H(name)) << name;
+    EXPECT_FALSE(second->Item(H("Counter"))->IsValid()) << "the first manager's value stays its own";
 }
 
 TEST_F(ItemManagerTest, WriteNotifiesEveryViewInRegistrationOrderOnlyOnRealChange)
