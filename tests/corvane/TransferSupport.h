@@ -10,6 +10,7 @@
 #include "platform/applet/AppletStates.h"
 #include "platform/comm/TransferOutcomeLines.h"
 #include "sim/SimOptions.h"
+#include "tests/common/EventLoopWait.h"
 #include "tests/common/ItemAccess.h"
 #include "tests/fennick/fdt/FrameLoopbackSupport.h"
 #include <QFile>
@@ -276,7 +277,7 @@ protected:
 
     std::shared_ptr<clsTkDispatcher> Dtm() const { return frame->Dtm<clsTkDispatcher>(dtmtest::kTag); }
     int32_t Status() const { return Dtm()->GetDtmStatus(); }
-    bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatienceMs); }
+    bool WaitUntil(const std::function<bool()>& condition) { return testwait::UntilDeletingLater(condition, kPatienceMs); }
     bool WaitForEvent(const QString& text)
     {
         return WaitUntil([&] { return frame->Events().Texts().contains(text); });

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QStringList>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -38,6 +39,9 @@ inline void Settle()
 }
 
 // Runs the loop until done() holds; false after loopbacktest::kPatienceMs.
+// Asked after every pass, as the pages' tests expect it; between passes the
+// core goes to whoever else has work (the programs beside it on a loaded
+// machine), not to spinning.
 inline bool RunUntil(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
@@ -47,6 +51,7 @@ inline bool RunUntil(const std::function<bool()>& done)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         loop::RunPostedCalls();
+        QThread::yieldCurrentThread();
     }
     return true;
 }

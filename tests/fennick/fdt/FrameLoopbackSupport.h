@@ -7,6 +7,7 @@
 // simulator; afterwards it takes the DTM offline and lets it go.
 #include "platform/comm/server/CommServerClasses.h"
 #include "sim/SimServer.h"
+#include "tests/common/EventLoopWait.h"
 #include "tests/common/HartLoopbackSupport.h"
 #include "tests/fennick/fdt/DtmTestSupport.h"
 #include <QTest>
@@ -66,7 +67,7 @@ protected:
 
     std::shared_ptr<clsTkDispatcher> Dtm() const { return frame->Dtm<clsTkDispatcher>(dtmtest::kTag); }
     int32_t Status() const { return Dtm()->GetDtmStatus(); }
-    bool WaitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kFramePatienceMs); }
+    bool WaitUntil(const std::function<bool()>& condition) { return testwait::UntilDeletingLater(condition, kFramePatienceMs); }
     bool WaitForEvent(const QString& text)
     {
         return WaitUntil([&] { return frame->Events().Texts().contains(text); });
