@@ -78,8 +78,9 @@ demo: demo-build
 	@echo "== of its own and ends when the window is closed:"
 	@echo "   scripts/demo-window \"$(BIN)\""
 
+# The benchmarks measure the programs in Release; the tests are built and run by `make test`.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVEX_BENCH=ON >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRIVEX_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@# Every benchmark runs, even after one failed; one that fails (an error
 	@# inside it, a crash) fails the target, named.
@@ -90,16 +91,18 @@ bench: deps
 
 # The readers of untrusted input under libFuzzer (clang, ASan+UBSan), each
 # for FUZZ_SECONDS; fails on a crash, leak, hang or out-of-memory. The whole
-# tree, its tests included (compiled, not linked: `make test` links and runs
-# them), is built with clang here, not only the fuzz targets, so that code
-# one of the two compilers refuses fails CI.
+# tree, its tests included (checked without making code: `make test` builds
+# and runs them), is built with clang here, not only the fuzz targets, so
+# that code one of the two compilers refuses fails CI.
 fuzz: fuzz-build
 	@scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
+# Line tables are all a finding's stack trace needs, and cost a fraction of full debug information to build.
+FUZZ_FLAGS ?= -O2 -gline-tables-only -DNDEBUG
 fuzz-build:
 	@scripts/install-fuzz-deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-	    -DTRIVEX_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
+	    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_FLAGS)" -DTRIVEX_FUZZ=ON -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 clean:

@@ -23,13 +23,15 @@ function(trivex_add_library name)
 endfunction()
 
 # trivex_add_test_program(name sources...)
-# A test program. The fuzz build compiles every test with clang, so that code
-# only one of the two compilers takes fails there too, but links and runs
-# none of them: the sanitizer build does that, and the tests' objects are
-# what the second compiler has to see.
+# A test program. The fuzz build has clang check every test, so that code
+# only one of the two compilers takes fails there too (its syntax, meaning
+# and warnings), but makes no code of them and links and runs none: the
+# sanitizer build does that, and code generation, optimised and instrumented
+# for fuzzing, was most of what the tests cost the fuzz build.
 function(trivex_add_test_program name)
   if(TRIVEX_FUZZ)
     add_library(${name} OBJECT ${ARGN})
+    target_compile_options(${name} PRIVATE -fsyntax-only)
   else()
     add_executable(${name} ${ARGN})
   endif()
