@@ -5,7 +5,10 @@
 #include "DeviceFunctionSupport.h"
 #include "platform/applet/NotificationStatistics.h"
 #include "platform/loop/EventLoop.h"
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMap>
+#include <QTimer>
 #include <QSet>
 #include <QMdiArea>
 
@@ -87,6 +90,37 @@ void Passes(int count)
     }
 }
 
+// Runs the loop for about ms, waiting for events rather than spinning.
+void RunFor(int ms)
+{
+    QEventLoop wait;
+    QTimer::singleShot(ms, &wait, &QEventLoop::quit);
+    wait.exec();
+    loop::RunPostedCalls();
+}
+
+// Opening a page leaves work on the widgets' own timers (the MDI area's
+// scroll bars, a combo box's list) that comes due some milliseconds later,
+// later still on a loaded machine. The page has settled once the window has
+// done no more work than its changing values explain for a while; false
+// when it never does.
+bool SettleOpenedPage(QWidget& window)
+{
+    constexpr int kSlice = 20;
+    constexpr int kQuietSlices = 10;
+    QElapsedTimer patience;
+    patience.start();
+    int quiet = 0;
+    while (quiet < kQuietSlices && patience.elapsed() < loopbacktest::kPatienceMs) {
+        const qint64 valuesBefore = applet::LiveNotificationsDelivered();
+        WindowWork work(window);
+        RunFor(kSlice);
+        const qint64 values = applet::LiveNotificationsDelivered() - valuesBefore;
+        quiet = work.Total() > kWorkPerValue * values ? 0 : quiet + 1;
+    }
+    return quiet == kQuietSlices;
+}
+
 } // namespace
 
 TEST(AnOpenPageIdles, NoOpenPageKeepsTheWindowLayingOutOrPainting)
@@ -113,9 +147,9 @@ TEST(AnOpenPageIdles, NoOpenPageKeepsTheWindowLayingOutOrPainting)
             action->trigger();
             piotest::Settle();
             EXPECT_TRUE(piotest::RunUntil([&] { return window->isEnabled(); })) << entry;
-            // What opening the page asked for is done within these passes.
+            if (!SettleOpenedPage(*window))
+                found << QStringLiteral("%1: the window never stops laying out or painting").arg(QLatin1String(entry));
             const qint64 valuesBefore = applet::LiveNotificationsDelivered();
-            Passes(100);
             WindowWork work(*window);
             Passes(kPasses);
             // A live value that changed may lay out and paint what shows it,
