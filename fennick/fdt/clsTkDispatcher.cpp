@@ -654,9 +654,11 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // another version of it) reaches no device: the project opens without
     // it, and it is dropped from the dataset so that nothing shows, exports
     // or downloads it.
-    for (const QString& name : unknown)
+    for (const QString& name : unknown) {
         Debugging::TraceInfo(QStringLiteral("%1 is no item of this device's description: ignored")
                                  .arg(applet::ValueAdmission::ShownName(name)));
+        itemManager.AddOpenNote({applet::OpenNote::Kind::Dropped, applet::ValueAdmission::ShownName(name), QString(), QString()});
+    }
     if (!unknown.isEmpty())
         m_data->DropStoredItems(unknown);
     return true;

@@ -19,7 +19,8 @@ constexpr ItemLabel kItemLabels[] = {
     {"mvBlendeDuese", 2239},       {"mvDPr", 2189},           {"mvKQCL", 2196},
     {"mvReDr", 2195},              {"mvKapa", 2194},          {"mvInTLoLim", 2229},
     {"mvInTHiLim", 2229},          {"mvInPLoLim", 2231},      {"mvInPHiLim", 2231},
-    {"mvInDpLoLim", 2230},         {"mvInDpHiLim", 2230},
+    {"mvInDpLoLim", 2230},         {"mvInDpHiLim", 2230},     {"pbMessage", 2086},
+    {"pbDeviceMessage", 2086},
 };
 
 } // namespace

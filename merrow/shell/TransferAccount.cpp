@@ -6,6 +6,8 @@
 
 namespace {
 
+using transferaccount::Shown;
+
 using Outcome = comm::TransferOutcome;
 using End = Outcome::End;
 using Lock = Outcome::Lock;
@@ -91,14 +93,6 @@ constexpr RefusalRow kRefusalTexts[] = {
 // The device's tag and descriptor: %1 the caption, %2 the device's, %3 the project's.
 constexpr int16_t kTagChangeText = 3922;         // "The device's %1 %2 becomes %3."
 constexpr int16_t kTagMayHaveChangedText = 3923; // "The device's %1 %2 may have become %3: ..."
-
-// A value as the user reads it: a number in the user's format, any other text as it is.
-QString Shown(const QString& value)
-{
-    bool number = false;
-    const double parsed = value.toDouble(&number);
-    return number ? global::FormatNumber(parsed) : value;
-}
 
 QString Blank(const QString& text)
 {
@@ -225,6 +219,13 @@ bool RefusalNoted(const Outcome& outcome)
 } // namespace
 
 namespace transferaccount {
+
+QString Shown(const QString& value)
+{
+    bool number = false;
+    const double parsed = value.toDouble(&number);
+    return number ? global::FormatNumber(parsed) : value;
+}
 
 QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
 {

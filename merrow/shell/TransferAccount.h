@@ -11,6 +11,9 @@
 
 namespace transferaccount {
 
+// A value as the user reads it: a number in the user's format, any other text as it is.
+QString Shown(const QString& value);
+
 // The caption the user knows an item (or a record) by: only a page's
 // caption when pageOnly; empty when there is none.
 using LabelOf = std::function<QString(const QString& item, bool pageOnly)>;

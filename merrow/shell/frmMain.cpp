@@ -712,6 +712,7 @@ void frmMain::MDIForm_Load()
         ShowEntry("mnuDebugInfo", true);
     ShowEntry("mnuExtra", debugConnected);
     m_loaded = true;
+    QMetaObject::invokeMethod(this, [this] { if (m_loaded) TellOpenNotes(); }, Qt::QueuedConnection);
     // The device may have been connected and checked before the window
     // opened: the check is asked for again, so that its verdict is not missed.
     if (ConnectionState() == kConnected)

@@ -174,6 +174,10 @@ private:
     // otherwise, why it failed and what the device holds; false when the
     // device application told no outcome.
     bool TellTransferEnd(Pending function, bool succeeded);
+    // What the project holds otherwise than its stored file as it opened,
+    // told once the first window on it shows: each item dropped, missing or
+    // set by the rules, by its caption, in the user's language.
+    void TellOpenNotes();
     // The caption the user knows a device item (or a record) by: the
     // page's, else (unless pageOnly) the description's label; empty when
     // neither names it.

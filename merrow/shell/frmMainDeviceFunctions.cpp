@@ -425,6 +425,48 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
     return true;
 }
 
+void frmMain::TellOpenNotes()
+{
+    // The line each kind of note reads as: %1 the caption, %2 held, %3 stored.
+    // A missing item reads otherwise when its twin gave it a value.
+    struct NoteRow {
+        applet::OpenNote::Kind kind;
+        bool held;
+        int16_t textId;
+    };
+    static constexpr NoteRow kNoteTexts[] = {
+        {applet::OpenNote::Kind::Dropped, false, 3951},    // "%1 is no value of this device: the project opened without it."
+        {applet::OpenNote::Kind::Missing, false, 3952},    // "%1 is missing from the stored project: ... the device's value."
+        {applet::OpenNote::Kind::Missing, true, 3955},     // "%1 is missing from the stored project: it takes %2 ..."
+        {applet::OpenNote::Kind::SetOnEntry, true, 3953},  // "%1 is %2 in the project, not %3 as stored."
+    };
+    constexpr int16_t kOpenNotesText = 3950; // "The project holds some values otherwise than its stored file:\n%1"
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    if (!manager || manager->OpenNotes().isEmpty())
+        return;
+    // A project of another description may hold thousands of items this
+    // one does not know: the message names the first few and counts the rest.
+    constexpr qsizetype kMostLines = 20;
+    constexpr int16_t kMoreText = 3956; // "... and %1 more."
+    QStringList lines;
+    for (const applet::OpenNote& note : manager->OpenNotes().mid(0, kMostLines))
+        for (const NoteRow& row : kNoteTexts)
+            if (row.kind == note.kind && (note.kind != applet::OpenNote::Kind::Missing || row.held == !note.held.isEmpty())) {
+                const QString caption = note.kind == applet::OpenNote::Kind::Dropped ? note.item : ItemCaption(note.item, false);
+                lines << global::FillPlaceholders(global::LoadLocalizedText(row.textId),
+                                                  {caption.isEmpty() ? note.item : caption, transferaccount::Shown(note.held),
+                                                   transferaccount::Shown(note.stored)});
+            }
+    if (const qsizetype more = manager->OpenNotes().size() - kMostLines; more > 0)
+        lines << global::FillPlaceholders(global::LoadLocalizedText(kMoreText), {QString::number(more)});
+    // Told once: a window opened again on the same project does not repeat them.
+    manager->SetOpenNotes({});
+    Trace(QStringLiteral("the project opened with %1 notes").arg(lines.size()));
+    dialogs::DialogService::instance().Information(
+        global::kProductTitle, global::FillPlaceholders(global::LoadLocalizedText(kOpenNotesText), {lines.join(QLatin1Char('\n'))}));
+}
+
 void frmMain::DeviceFactoryReset()
 {
     const dialogs::OwnTitle title{global::LoadLocalizedText(kFactoryResetTitle)};

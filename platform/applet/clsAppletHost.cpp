@@ -138,6 +138,31 @@ void clsAppletHost::fncInit(const QString& tdxPath, const QString&, const QStrin
         if (result != 0)
             AppletTrace::Error(QStringLiteral("fncInit: view %1 not started: %2").arg(progId, ResultText(result)));
     }
+    // The views' rules ran on the values as they entered.
+    NoteWhatEntered();
+}
+
+void clsAppletHost::NoteWhatEntered()
+{
+    QList<OpenNote> notes;
+    for (qsizetype i = 0; i < m_loaded.size(); ++i) {
+        const auto& [handle, stored] = m_loaded.at(i);
+        const AppletItem* item = m_manager->Item(handle);
+        if (!item)
+            continue;
+        // An item the store lacked that holds another value than its default
+        // took it from the stored item that carries the same device value.
+        const auto reset = m_unstoredDefaults.constFind(handle);
+        if (reset != m_unstoredDefaults.cend() && !ItemValue::Equal(item->Type(), *reset, item->Value()))
+            notes.append({OpenNote::Kind::Missing, item->Name(), QString(),
+                          ItemValue::ToText(item->Type(), item->Value(), item->Style())});
+        else if (m_manager->IsUnstored(handle))
+            notes.append({OpenNote::Kind::Missing, item->Name(), QString(), QString()});
+        else if (stored.isValid() && !ItemValue::Equal(item->Type(), stored, item->Value()))
+            notes.append({OpenNote::Kind::SetOnEntry, item->Name(), i < m_loadedTexts.size() ? m_loadedTexts.at(i) : QString(),
+                          ItemValue::ToText(item->Type(), item->Value(), item->Style())});
+    }
+    m_manager->SetOpenNotes(std::move(notes));
 }
 
 void clsAppletHost::ApplyInitString(const QString& initString)
@@ -324,20 +349,26 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     if (const int32_t read = ReadStoredValues(values, &m_refusal, &texts); read != kResultOk)
         return read;
     QSet<int32_t> unstored;
+    m_unstoredDefaults.clear();
     for (const auto& [handle, stored] : values) {
         if (stored.isValid()) {
             m_manager->Load(handle, stored);
         } else {
             m_manager->ResetToDefault(handle);
             unstored.insert(handle);
+            m_unstoredDefaults.insert(handle, m_manager->Item(handle)->Value());
         }
     }
     // A value the project never had is none of the user's: a download leaves
     // the device's, and a twin that was stored gives it its value.
     // A store that holds nothing is a new project: its defaults are its own.
-    if (unstored.size() == values.size())
+    if (unstored.size() == values.size()) {
         unstored.clear();
+        m_unstoredDefaults.clear();
+    }
     m_manager->SetUnstored(std::move(unstored));
+    m_loaded = values;
+    m_loadedTexts = texts;
     // A value stored in another text than the one it is held as is a change
     // of the stored project: what is shown and stored is the value held.
     m_storedTextsDiffer = StoredTextsDiffer(values, texts);
@@ -349,6 +380,7 @@ int32_t clsAppletHost::LoadValues(bool refresh)
         const bool loading = std::exchange(m_loading, true);
         m_manager->RefreshAll();
         m_loading = loading;
+        NoteWhatEntered();
     }
     return kResultOk;
 }

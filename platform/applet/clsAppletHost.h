@@ -10,6 +10,8 @@
 #include "platform/applet/AppletHost.h"
 #include "platform/automation/ClassRegistry.h"
 #include <QList>
+#include <QHash>
+#include <QVariant>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -93,6 +95,10 @@ private:
     // ("007" for 7, a tag in lower case): the project then holds another
     // text than is stored, and shows, exports and stores the one it holds.
     bool StoredTextsDiffer(const QList<QPair<int32_t, QVariant>>& values, const QStringList& texts) const;
+    // What the project holds otherwise than the last load's stored values,
+    // once the rules ran on them: each item the store lacked, and each value
+    // the project holds otherwise than stored, told to the item manager.
+    void NoteWhatEntered();
     void PublishActiveForms();
     void Teardown(bool callDestroy);
     // The file dialog of LoadDataset and SaveDatasetAs, opened in the folder of the last dataset file.
@@ -110,6 +116,12 @@ private:
     int32_t m_dirtyHandle = 0;
     // The last load found a value stored in another text than it is held as.
     bool m_storedTextsDiffer = false;
+    // The last load's stored values (invalid: none stored) and their texts.
+    QList<QPair<int32_t, QVariant>> m_loaded;
+    QStringList m_loadedTexts;
+    // The items the last load found unstored, with the default each took
+    // before any rule gave it a value.
+    QHash<int32_t, QVariant> m_unstoredDefaults;
     int32_t m_messageHandle = 0;
     int32_t m_activeFormsHandle = 0;
     int32_t m_fileNameHandle = 0;

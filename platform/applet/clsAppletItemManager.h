@@ -20,6 +20,7 @@
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/applet/OpenNote.h"
 #include "platform/comm/TransferOutcome.h"
 #include <QByteArray>
 #include <QHash>
@@ -157,6 +158,13 @@ public:
     // False while no transfer told its outcome since the last clear.
     bool LastTransferOutcome(comm::TransferOutcome& outcome) const;
 
+    // --- What the project held otherwise than stored as it opened --------
+    // The applet host sets them once the stored values entered and the
+    // rules ran on them; the DTM adds the stored items it dropped.
+    void SetOpenNotes(QList<OpenNote> notes) { m_openNotes = std::move(notes); }
+    void AddOpenNote(const OpenNote& note) { m_openNotes.append(note); }
+    const QList<OpenNote>& OpenNotes() const { return m_openNotes; }
+
 private:
     struct Registration {
         int32_t viewHandle = 0;
@@ -205,6 +213,7 @@ private:
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
     QSet<int32_t> m_unstored;
+    QList<OpenNote> m_openNotes;
     ChangeObserver m_changeObserver;
     ViewObserver m_viewObserver;
     std::function<void()> m_intervalObserver;
