@@ -16,15 +16,25 @@ struct RangeRow {
     const char* unit;
     // The values of the device's own the range rule judges the range by.
     std::array<const char*, 5> bounds;
+    // A range of the device's measurement, which the device refuses without
+    // a span; the flow block's input limits are only held by the same bounds.
+    bool measuring;
 };
 
 constexpr RangeRow kRanges[] = {
     {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit",
-     {"ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit"}},
+     {"ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit"}, true},
     {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
-     {"ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit", nullptr}},
+     {"ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit", "ptrbCalUnit", nullptr}, true},
     {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit",
-     {"ttrbLowerSensorLimit", "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbCalUnit", "ttrbSensorLimitUnit"}},
+     {"ttrbLowerSensorLimit", "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbCalUnit", "ttrbSensorLimitUnit"}, true},
+    {"mvInDpLoLim", "mvInDpHiLim", "mvInDPUnit",
+     {"ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan", "ptrbSensorLimitUnit", nullptr}, false},
+    {"mvInPLoLim", "mvInPHiLim", "mvInPUnit",
+     {"ptrbStaticPressureLoLim", "ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit",
+      "ptrbCalUnit"}, false},
+    {"mvInTLoLim", "mvInTHiLim", "mvInTUnit",
+     {"ttrbLowerSensorLimit", "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbCalUnit", "ttrbSensorLimitUnit"}, false},
 };
 
 // The item's text as the device answered it in this connection, else as the dataset holds it.
@@ -164,7 +174,8 @@ QString TurnedRound(applet::clsAppletItemManager& manager, const Snapshot& enter
         bool highIsNumber = false;
         const double enteredLow = entered.low.value(at).toDouble(&lowIsNumber);
         const double enteredHigh = entered.high.value(at).toDouble(&highIsNumber);
-        if (!Ends(manager, range, low, high) || !lowIsNumber || !highIsNumber || enteredLow == enteredHigh)
+        if (!range.measuring || !Ends(manager, range, low, high) || !lowIsNumber || !highIsNumber
+            || enteredLow == enteredHigh)
             continue;
         if ((enteredLow < enteredHigh) == (low < high))
             continue;
@@ -181,7 +192,7 @@ QString Refusal(applet::clsAppletItemManager& manager)
     for (const RangeRow& range : kRanges) {
         float low = 0;
         float high = 0;
-        if (!Ends(manager, range, low, high) || low != high)
+        if (!range.measuring || !Ends(manager, range, low, high) || low != high)
             continue;
         return QStringLiteral("the range %1 to %2 is %3 to %4 %5: a range needs a span")
             .arg(QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),

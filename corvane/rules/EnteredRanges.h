@@ -19,7 +19,8 @@ namespace EnteredRanges {
 // range has one. Items the variant's description lacks are not checked.
 QString Refusal(applet::clsAppletItemManager& manager);
 
-// The ends of each range as the dataset holds them (texts as shown), and the
+// The ends of each range (the measuring ranges, and the flow block's input
+// limits that the same values bound) as the dataset holds them (texts as shown), and the
 // values of the device's own that bound it (its sensor limits, minimum span
 // and their units, one text per range), taken before or after the rules ran
 // over values that enter.

@@ -748,8 +748,9 @@ void frmSelectDefaultDataset::ReadRecords(Query query, const QVariantList& argum
 
 // A default dataset describes a device of the cell it names; the values of
 // the device's own that the project read from a device (its rated pressure,
-// its calibration points) are that device's, and File New keeps them. Those
-// every connect reads again (the module, the limits, the revision) are the
+// its sensor's construction, its calibration points) are that device's, and
+// File New keeps them. What the dataset is made for and every connect reads
+// again (the module, the flow function, the limits, the revision) is the
 // dataset's until then, so that the check whether the dataset fits the
 // device compares what the dataset was made for.
 bool frmSelectDefaultDataset::KeepsDevicesValue(const QString& name) const
@@ -762,6 +763,12 @@ bool frmSelectDefaultDataset::KeepsDevicesValue(const QString& name) const
     const applet::AppletItem* item = manager->Item(manager->HandleOf(name));
     if (!item || !item->IsShadowValid() || !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()))
         return false;
+    static const QStringList kMadeForKinds = {QStringLiteral("limits"), QStringLiteral("revision"),
+                                              QStringLiteral("software"), QStringLiteral("adc")};
+    static const QStringList kMadeForItems = {QStringLiteral("ptrbModulType"), QStringLiteral("pbMultivariableFunction")};
+    const applet::DescObject* object = description->FindObject(name);
+    if (!object || (!kMadeForKinds.contains(object->kind) && !kMadeForItems.contains(object->name, Qt::CaseInsensitive)))
+        return true;
     const applet::DescSequence* identification = description->FindSequence(kIdentificationSequence);
     for (const QString& record : identification ? identification->records : QStringList())
         if (const applet::DescRecord* layout = description->FindRecord(record))

@@ -102,7 +102,8 @@ private:
     // The item's text; ok false when there is no such item or it cannot be read.
     QString ReadValue(const QString& name, bool& ok) const;
     // A value of the device's own that the project holds as it was read from
-    // the device, and that no connect reads again: the dataset does not write it.
+    // the device, other than what the dataset is made for and a connect reads
+    // again: the dataset does not write it.
     bool KeepsDevicesValue(const QString& name) const;
     // The unit code a unit item holds; none when it holds no unit code.
     std::optional<int16_t> UnitCodeOf(const QString& unitItem) const;

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace controls {
 
@@ -29,6 +30,13 @@ constexpr const char* kNotPercent[] = {"\"%1\" is not a value from 0 to 100 %.",
 constexpr const char* kFallsBack[] = {"X %1 of point %2 does not lie above X %3 of point %4: the points of a curve rise.",
                                       "X %1 von Punkt %2 liegt nicht über X %3 von Punkt %4: die Punkte einer Kennlinie "
                                       "steigen."};
+constexpr const char* kPassesNext[] = {"X %1 of point %2 does not lie below X %3 of point %4: the points of a curve rise.",
+                                       "X %1 von Punkt %2 liegt nicht unter X %3 von Punkt %4: die Punkte einer Kennlinie "
+                                       "steigen."};
+constexpr const char* kNotBetween[] = {"X %1 of point %2 does not lie between X %3 of point %4 and X %5 of point %6: the "
+                                       "points of a curve rise.",
+                                       "X %1 von Punkt %2 liegt nicht zwischen X %3 von Punkt %4 und X %5 von Punkt %6: "
+                                       "die Punkte einer Kennlinie steigen."};
 
 // The command switches as pages set them by name.
 struct CommandProperty {
@@ -276,11 +284,25 @@ bool PioUserCurve::SetPoint(int i, double x, double y)
     bool written = i >= 0 && i < m_points.size();
     if (!written)
         error = InUserLanguage(kNoPoint).arg(i + 1);
-    // A point whose X falls back behind the point before it makes a curve
-    // no device takes: refused as it is entered.
-    if (written && i > 0 && !(x > m_points[i - 1].x())) {
-        written = false;
-        error = InUserLanguage(kFallsBack).arg(x).arg(i + 1).arg(m_points[i - 1].x()).arg(i);
+    // A point whose X leaves the place between its neighbours makes a curve
+    // no device takes: refused as it is entered. The point after counts once
+    // it rises above the one before (X values lie from 0 %): below, it is
+    // one of the old or empty points a table entered from the top still
+    // holds, not yet part of the curve.
+    if (written) {
+        const std::optional<double> before = i > 0 ? std::optional<double>(m_points[i - 1].x()) : std::nullopt;
+        const std::optional<double> after =
+            i + 1 < m_points.size() && m_points[i + 1].x() > before.value_or(0) ? std::optional<double>(m_points[i + 1].x())
+                                                                               : std::nullopt;
+        const bool fallsBack = before && !(x > *before);
+        const bool passesNext = after && !(x < *after);
+        written = !fallsBack && !passesNext;
+        if (before && after && !written)
+            error = InUserLanguage(kNotBetween).arg(x).arg(i + 1).arg(*before).arg(i).arg(*after).arg(i + 2);
+        else if (fallsBack)
+            error = InUserLanguage(kFallsBack).arg(x).arg(i + 1).arg(*before).arg(i);
+        else if (passesNext)
+            error = InUserLanguage(kPassesNext).arg(x).arg(i + 1).arg(*after).arg(i + 2);
     }
     written = written && WriteNumber(m_x[static_cast<size_t>(i)], x, error) &&
               WriteNumber(m_y[static_cast<size_t>(i)], y, error);

@@ -109,10 +109,11 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     // Written again after the records of the dataset, not among them.
     EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();
 
-    // The device drops the connection after a few writes (the download
-    // first reads the message, the physical and pressure blocks and the
-    // analog inputs).
-    device.dropConnectionAfter(9);
+    // The device drops the connection after a few writes (the connect's
+    // identification reads the device, its limits and the pressure and
+    // temperature blocks; the download first reads the message, the physical
+    // and pressure blocks and the analog inputs).
+    device.dropConnectionAfter(11);
     ASSERT_TRUE(Download(QStringLiteral("D3"), false));
     ASSERT_TRUE(WaitUntil([&] { return chainEnded(); }));
     reason = Text(QStringLiteral("XXXTransferFailureXXX"));

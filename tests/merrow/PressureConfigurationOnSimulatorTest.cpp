@@ -309,10 +309,26 @@ TEST_F(PressurePage, AnEditedUserCurveIsDrawnAndMarkedDirtyOnceWhenASequenceStar
     const QList<QPointF> points = {{0, 0}, {25, 10}, {50, 30}, {75, 60}, {100, 100}};
     for (int i = 0; i < points.size(); ++i)
         ASSERT_TRUE(curve->SetPoint(i, points[i].x(), points[i].y())) << i;
-    // A point that falls back behind the one before it is refused as it is entered, by name.
-    EXPECT_FALSE(curve->SetPoint(2, 10, 30));
-    EXPECT_TRUE(LastMessage(applet.dialogs).contains(QStringLiteral("X 10 of point 3 does not lie above X 25 of point 2")))
+    // A point edited out of its place between its neighbours is refused as it is entered, by name.
+    struct Misplaced {
+        int point;
+        double x;
+        const char* said;
+    };
+    for (const Misplaced& edit : {Misplaced{2, 10, "X 10 of point 3 does not lie between X 25 of point 2 and X 75 of point 4"},
+                                  Misplaced{2, 80, "X 80 of point 3 does not lie between X 25 of point 2 and X 75 of point 4"},
+                                  Misplaced{0, 25, "X 25 of point 1 does not lie below X 25 of point 2"},
+                                  Misplaced{4, 60, "X 60 of point 5 does not lie above X 75 of point 4"}}) {
+        EXPECT_FALSE(curve->SetPoint(edit.point, edit.x, 30)) << edit.said;
+        EXPECT_TRUE(LastMessage(applet.dialogs).contains(QLatin1String(edit.said))) << LastMessage(applet.dialogs).toStdString();
+    }
+    const double country = applet.Number(QStringLiteral("&&private&&countrycode"));
+    applet.PutNumber(QStringLiteral("&&private&&countrycode"), 49);
+    EXPECT_FALSE(curve->SetPoint(1, 60, 10));
+    EXPECT_TRUE(LastMessage(applet.dialogs).contains(
+        QStringLiteral("X 60 von Punkt 2 liegt nicht zwischen X 0 von Punkt 1 und X 50 von Punkt 3")))
         << LastMessage(applet.dialogs).toStdString();
+    applet.PutNumber(QStringLiteral("&&private&&countrycode"), country);
     EXPECT_FALSE(curve->ShowsPreset());
     EXPECT_EQ(curve->ShownCurve(), points);
     EXPECT_TRUE(curve->Modified());

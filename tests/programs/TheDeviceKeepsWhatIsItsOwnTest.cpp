@@ -371,14 +371,22 @@ TEST(TheDeviceKeepsWhatIsItsOwn, ARangeTheRulesSetByAnotherDevicesLimitsIsJudged
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("again, as stored"))) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(bound.item))) << run.err.toStdString();
+        // The range and every copy the rules made of it (the analog inputs',
+        // the flow block's, some written before the block that bounds it).
+        QStringList ruled;
+        static const QRegularExpression kRuled(QStringLiteral("(\\w+) is '[^']*' in the project, not '[^']*' as stored \\(set as the project opened\\)"));
+        for (auto match = kRuled.globalMatch(run.err); match.hasNext();)
+            ruled << match.next().captured(1);
+        EXPECT_TRUE(ruled.contains(QLatin1String(bound.end))) << run.err.toStdString();
 
         const QString again = dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(bound.item)));
         ASSERT_EQ(Frame({QStringLiteral("new"), again}).exitCode, 0);
         run = Frame(QStringList{QStringLiteral("upload"), again, QStringLiteral("--device"), device.Address()} + timeout);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(Stored(Bytes(again + QStringLiteral("/DTM_1.dtmbag")), QLatin1String(bound.end)),
-                  Stored(read, QLatin1String(bound.end)))
-            << "the device holds the range another device's value set";
+        const QByteArray reread = Bytes(again + QStringLiteral("/DTM_1.dtmbag"));
+        for (const QString& item : ruled)
+            EXPECT_EQ(Stored(reread, item), Stored(read, item))
+                << item.toStdString() << ": the device holds the range another device's value set";
     }
 }
 

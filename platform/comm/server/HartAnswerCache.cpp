@@ -36,6 +36,10 @@ constexpr CommandRow kCommandKinds[] = {
     {129, Kind::Configuration},
     {132, Kind::Configuration},
     {134, Kind::Configuration},
+    // The pressure and temperature blocks carry measured values beside their
+    // configuration: read at every connect and again by an upload, never kept.
+    {143, Kind::Process},
+    {149, Kind::Process},
     {200, Kind::Configuration},
 };
 

@@ -75,16 +75,22 @@ bool Holds(const QString& held, const QString& expected)
 }
 
 // The values of the device's own that the project holds as read from the
-// device and that no connect reads again (the identification reads the
-// module, the limits, the revision): File New keeps them, by item.
+// device, but for what a dataset is made for and every connect reads again
+// (the module, the flow function, the limits, the revision and software,
+// the converter time constants): File New keeps them, by item.
 QMap<QString, QString> DevicesOwnRead(CorvaneDeviceApplet& applet)
 {
     QMap<QString, QString> read;
     const auto description = applet.manager->GetDescription();
+    static const QStringList kMadeFor = {QStringLiteral("limits"), QStringLiteral("revision"),
+                                         QStringLiteral("software"), QStringLiteral("adc")};
     QStringList identification;
     for (const QString& record : description->FindSequence(QStringLiteral("GetDeviceInfo"))->records)
         for (const applet::FieldLayout& field : description->FindRecord(record)->response)
-            identification << field.item;
+            if (const applet::DescObject* object = description->FindObject(field.item);
+                object && (kMadeFor.contains(object->kind) || object->name == QLatin1String("ptrbModulType")
+                           || object->name == QLatin1String("pbMultivariableFunction")))
+                identification << field.item;
     for (int32_t handle = 1; handle <= applet.manager->ItemCount(); ++handle) {
         const applet::AppletItem* item = applet.manager->Item(handle);
         if (description->IsDevicesOwn(item->Name()) && !identification.contains(item->Name(), Qt::CaseInsensitive)
@@ -410,6 +416,39 @@ TEST(EveryDefaultDatasetOnADeviceReadBefore, KeepsTheDevicesRatedPressureAndCali
         EXPECT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
         EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "");
     }
+}
+
+// A project made by File New and never read from a device: the connect
+// reads the device's rated pressure and the sensor's construction, the
+// project shows them as the device holds them, and File New made again keeps
+// them; the rest is the dataset's.
+TEST(EveryDefaultDatasetOnADeviceConnected, ShowsTheDevicesRatedPressureAndConstructionAsReadAtConnect)
+{
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    auto store = std::make_shared<applettest::StoreDouble>();
+    frmMain* window = StartOn(applet, store, 137);
+    ASSERT_NE(window, nullptr);
+    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
+    const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
+    ASSERT_EQ(dataset.value(QStringLiteral("ptrbRatedPressure")), QStringLiteral("40"));
+    BuildDeviceFor(applet.device.transmitter(), dataset);
+    sim::DeviceParameters& parameters = applet.device.transmitter().parameters();
+    ASSERT_EQ(parameters.set(QStringLiteral("ptrbRatedPressure"), 160), 0);
+    const double fillFluid = applet.Number(QStringLiteral("ptrbSensorFillFluid")) == 2 ? 4 : 2;
+    ASSERT_EQ(parameters.set(QStringLiteral("ptrbSensorFillFluid"), fillFluid), 0);
+    ASSERT_TRUE(MadeNew(applet, *window, choice));
+    ASSERT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 40);
+
+    ASSERT_TRUE(Connected(applet, *window, true));
+    EXPECT_EQ(applet.Number(QStringLiteral("InCompatibleDataset")), 0) << "the dataset was made for this device";
+    EXPECT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
+    EXPECT_EQ(applet.Number(QStringLiteral("ptrbSensorFillFluid")), fillFluid);
+    ASSERT_TRUE(Connected(applet, *window, false));
+    ASSERT_TRUE(MadeNew(applet, *window, choice));
+    EXPECT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
+    EXPECT_EQ(applet.Number(QStringLiteral("ptrbSensorFillFluid")), fillFluid);
+    EXPECT_EQ(Differing(applet, dataset, false, DevicesOwnRead(applet)).join('\n').toStdString(), "");
 }
 
 // Every value the project stores, by item name, as its text.
