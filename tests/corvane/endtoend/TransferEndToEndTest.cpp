@@ -530,7 +530,8 @@ TEST_F(DownloadChain, AnEditedUserCurveIsWrittenLast)
 }
 
 // The curve tab's Write forces "SetUserCurve" by itself: the device receives
-// the curve and nothing of the rest of the dataset.
+// the curve and nothing of the rest of the dataset (what the connect's
+// identification read of the blocks aside).
 TEST_F(DownloadChain, APagesOwnCurveWriteSendsTheCurveAndNothingElse)
 {
     Start({"rev22_mv_off_curve_137", 137, 22, false, true, {}});
@@ -540,12 +541,13 @@ TEST_F(DownloadChain, APagesOwnCurveWriteSendsTheCurveAndNothingElse)
     RunFirst(QStringLiteral("SetUserCurve"), true);
     EXPECT_EQ(DownloadsRan(), QStringList({"SetUserCurve"})) << DownloadsRan().join(' ').toStdString();
     const QList<int> curve = CommandsOf(QStringLiteral("SetUserCurve"));
+    const QList<int> identification = CommandsOf(QStringLiteral("GetDeviceInfo"));
     for (int command : curve)
         EXPECT_TRUE(commands.contains(command)) << "the curve's command " << command << " was not sent";
     for (const char* other : {"downloadAi", "downloadAi_Revision21", "downloadMV_Revision21", "downloadMV_Revision20",
                               "downloadTtrb", "downloadMv", "downloadPid", "downloadWriteLock"})
         for (int command : CommandsOf(QLatin1String(other)))
-            EXPECT_TRUE(curve.contains(command) || !commands.contains(command))
+            EXPECT_TRUE(curve.contains(command) || identification.contains(command) || !commands.contains(command))
                 << "command " << command << " of " << other << " was sent";
     EXPECT_EQ(Text(QStringLiteral("XXXTransferCompletedXXX")), QStringLiteral("1"));
 }

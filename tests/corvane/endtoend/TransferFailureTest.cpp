@@ -78,8 +78,11 @@ TEST_F(TransferFailure, AnAbortRequestMidDownloadIsReportedAsACutOffDownload)
     device.setResponseDelay(20);
     Put(QStringLiteral("highAlarmCurr"), QStringLiteral("22.5"));
     const QByteArray stored = StoredInstance();
-    const int handled = device.requestsHandled();
+    log->changes.clear();
     ASSERT_TRUE(Dtm()->DownloadRequest(QStringLiteral("D1"), QString()));
+    // Mid-download: the identification the download first waits for has ended.
+    ASSERT_TRUE(WaitUntil([&] { return Ran().contains(QStringLiteral("download")); }));
+    const int handled = device.requestsHandled();
     ASSERT_TRUE(WaitUntil([&] { return device.requestsHandled() >= handled + 4; }));
     corvane::RequestAbort(manager);
     ASSERT_TRUE(WaitForEvent(QStringLiteral("OnDownloadFinished(D1, False)")));
