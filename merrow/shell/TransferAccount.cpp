@@ -279,12 +279,14 @@ QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
     else if (outcome.end == End::Refused)
         // Refused before the first write: the reason, once; the device holds what it held.
         return global::FillPlaceholders(global::LoadLocalizedText(kNotWrittenText), {account});
-    else if (!notes.isEmpty())
+    else if (!DifferenceLines(outcome, labelOf).isEmpty())
         head = global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {notes});
     else if (outcome.MayHaveWritten().isEmpty())
         head = global::LoadLocalizedText(kWriteFailedNothingText);
     else
-        head = global::LoadLocalizedText(kWriteFailedText);
+        // Only a new tag or descriptor to name: the device holds part of the data, that among it.
+        head = notes.isEmpty() ? global::LoadLocalizedText(kWriteFailedText)
+                               : global::LoadLocalizedText(kWriteFailedText) + QLatin1Char('\n') + notes;
     if (!outcome.download && !notes.isEmpty())
         head += QLatin1Char('\n') + notes;
     return account.isEmpty() ? head : head + QLatin1Char('\n') + account;

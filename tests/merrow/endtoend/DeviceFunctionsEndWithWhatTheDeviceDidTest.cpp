@@ -246,3 +246,60 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     for (const char* internal : {"Write_035", "Datensatz", "Kommando", "ptrb"})
         EXPECT_FALSE(refused.contains(QLatin1String(internal))) << refused.toStdString();
 }
+
+// The tag the download gives the device is named on every end of Save to
+// device after its record was written: a success, an abort at a later
+// refusal, and an answer lost after it, which also says that the command
+// whose answer was lost may have been carried out.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ANewTagAndALostAnswerAreNamedOnEveryEnd)
+{
+    constexpr uint8_t kWriteTag = 18;
+    constexpr uint8_t kWriteMessage = 17;
+    constexpr uint8_t kWriteRange = 35;
+    CorvaneDeviceApplet applet;
+    PIO_REQUIRE_APPLET(applet);
+    frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+    ASSERT_NE(window, nullptr);
+    const QString caption = global::LoadLocalizedText(2079);
+    const QString held = applet.Text(QStringLiteral("_tagHart")).trimmed();
+    // What the window told since the save began, and whether it renamed the device.
+    size_t since = 0;
+    const auto told = [&] {
+        QStringList texts;
+        for (size_t i = since; i < applet.dialogs.Requests().size(); ++i)
+            texts << applet.dialogs.Requests().at(i).text;
+        return texts.join('\n');
+    };
+    const auto saved = [&](const char* tag) {
+        since = applet.dialogs.Requests().size();
+        applet.PutText(QStringLiteral("_tagHart"), QLatin1String(tag));
+        return SavedToDevice(applet, *window);
+    };
+    const auto renamed = [&](const QString& from, const char* to) {
+        return global::FillPlaceholders(global::LoadLocalizedText(3922), {caption, from, QLatin1String(to)});
+    };
+
+    ASSERT_TRUE(saved("DEVA")) << told().toStdString();
+    EXPECT_TRUE(told().contains(renamed(held, "DEVA"))) << told().toStdString();
+
+    applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+    ASSERT_TRUE(saved("DEVB")) << told().toStdString();
+    // No value was refused: the end does not ask to write again once the device takes them.
+    EXPECT_TRUE(LastMessage(applet.dialogs).startsWith(global::LoadLocalizedText(3810) + '\n' + renamed(QStringLiteral("DEVA"), "DEVB")))
+        << told().toStdString();
+    EXPECT_TRUE(told().contains(global::LoadLocalizedText(3909))) << told().toStdString();
+
+    // The device goes silent after the tag's record: the message's record
+    // was sent and no answer came.
+    const auto silence = QObject::connect(&applet.device, &sim::SimServer::requestHandled, [&](int command, int) {
+        if (command == kWriteTag)
+            applet.device.dropConnectionAfter(0);
+    });
+    ASSERT_TRUE(saved("DEVC")) << told().toStdString();
+    QObject::disconnect(silence);
+    EXPECT_TRUE(told().contains(renamed(QStringLiteral("DEVB"), "DEVC"))) << told().toStdString();
+    EXPECT_TRUE(told().contains(global::FillPlaceholders(global::LoadLocalizedText(3924), {kWriteMessage})))
+        << told().toStdString();
+    EXPECT_FALSE(told().contains(global::LoadLocalizedText(3908))) << "nothing written: " << told().toStdString();
+}
