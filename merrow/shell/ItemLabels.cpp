@@ -20,7 +20,8 @@ constexpr ItemLabel kItemLabels[] = {
     {"mvReDr", 2195},              {"mvKapa", 2194},          {"mvInTLoLim", 2229},
     {"mvInTHiLim", 2229},          {"mvInPLoLim", 2231},      {"mvInPHiLim", 2231},
     {"mvInDpLoLim", 2230},         {"mvInDpHiLim", 2230},     {"pbMessage", 2086},
-    {"pbDeviceMessage", 2086},
+    {"pbDeviceMessage", 2086},     {"ptrbCalPointLo", 2134},  {"ptrbCalPointHi", 2135},
+    {"ptrbRatedPressure", 2575},
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "merrow/shell/frmSelectDefaultDataset.h"
 #include "platform/automation/CheckedFile.h"
 #include "merrow/shell/global.h"
+#include "merrow/shell/ItemLabels.h"
+#include "merrow/shell/TransferAccount.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
 #include "mvtrivexhelper/NumberText.h"
 #include "mvtrivexhelper/UnitTable.h"
@@ -220,6 +222,8 @@ constexpr int16_t kWriteFailed = 4211;
 constexpr int16_t kNothingSelected = 4212;
 constexpr int16_t kReadFailed = 4213;
 constexpr int16_t kValuesRefused = 4214;
+constexpr int16_t kDevicesValuesKept = 4215; // "The new dataset keeps these values ... not the dataset's:\n%1"
+constexpr int16_t kDevicesValueKept = 4216;  // "%1: %2 (the dataset gives %3)"
 
 automation::ComError Failure(const QString& description)
 {
@@ -673,12 +677,25 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
 
     const std::vector<HeldValue> held = HeldInUnits(dataset);
     QStringList refused;
+    QStringList kept;
     {
         DatasetWriteScope scope(*m_appCurrentSequence);
         for (const Row& row : dataset) {
             if (KeepsDevicesValue(row.name)) {
                 applet::AppletTrace::Info(QStringLiteral("%1: %2 is the device's own: it keeps the device's value, not %3")
                                               .arg(QueryName(row.query), row.name, row.value));
+                bool read = false;
+                const QString device = ReadValue(row.name, read);
+                double deviceNumber = 0;
+                double datasetNumber = 0;
+                const bool same = read
+                                  && (device == row.value
+                                      || (NumberText::ToNumber(device, deviceNumber) && NumberText::ToNumber(row.value, datasetNumber)
+                                          && deviceNumber == datasetNumber));
+                if (!same)
+                    kept << global::FillPlaceholders(GetTextFromResource(kDevicesValueKept),
+                                                     {ItemCaption(row.name), transferaccount::Shown(device),
+                                                      transferaccount::Shown(row.value)});
                 continue;
             }
             const WriteStage stage = StageOf(row.name);
@@ -687,7 +704,7 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
             if (!why.isEmpty()) {
                 applet::AppletTrace::Error(
                     QStringLiteral("%1: %2 refuses %3: %4").arg(QueryName(row.query), row.name, row.value, why));
-                refused.append(QStringLiteral("%1 = %2: %3").arg(row.name, row.value, why));
+                refused.append(QStringLiteral("%1 = %2: %3").arg(ItemCaption(row.name), transferaccount::Shown(row.value), why));
             }
         }
         scope.Mark(false);
@@ -695,6 +712,11 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
         m_appUniversal->UnRegister();
     }
     m_appInCompatibleDataset->SetStringValue(QStringLiteral("0"));
+    // A value of the device's own read from it stays the device's; the user
+    // learns which the dataset would have given otherwise.
+    if (!kept.isEmpty())
+        dialogs::DialogService::instance().Information(
+            Caption(), global::FillPlaceholders(GetTextFromResource(kDevicesValuesKept), {kept.join(QLatin1Char('\n'))}));
     // A value its item refuses is not entered; the user learns which.
     if (!refused.isEmpty())
         dialogs::DialogService::instance().Warning(
@@ -776,6 +798,17 @@ bool frmSelectDefaultDataset::KeepsDevicesValue(const QString& name) const
                 if (field.item.compare(name, Qt::CaseInsensitive) == 0)
                     return false;
     return true;
+}
+
+QString frmSelectDefaultDataset::ItemCaption(const QString& name) const
+{
+    if (const int16_t textId = itemlabels::TextId(name))
+        return global::LoadLocalizedText(textId);
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescObject* object = description ? description->FindObject(name) : nullptr;
+    return object && !object->text.isEmpty() ? object->text : name;
 }
 
 QString frmSelectDefaultDataset::ReadValue(const QString& name, bool& ok) const

@@ -105,6 +105,8 @@ private:
     // the device, other than what the dataset is made for and a connect reads
     // again: the dataset does not write it.
     bool KeepsDevicesValue(const QString& name) const;
+    // The caption the user knows an item by: its page's, else its description's label.
+    QString ItemCaption(const QString& name) const;
     // The unit code a unit item holds; none when it holds no unit code.
     std::optional<int16_t> UnitCodeOf(const QString& unitItem) const;
     // A value given in the unit of a unit item, as it was before the dataset

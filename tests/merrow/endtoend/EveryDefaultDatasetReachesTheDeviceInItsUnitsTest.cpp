@@ -412,9 +412,21 @@ TEST(EveryDefaultDatasetOnADeviceReadBefore, KeepsTheDevicesRatedPressureAndCali
         const QMap<QString, QString> devicesOwn = DevicesOwnRead(applet);
         ASSERT_TRUE(devicesOwn.contains(QStringLiteral("ptrbRatedPressure")));
 
+        const size_t told = applet.dialogs.Requests().size();
         ASSERT_TRUE(MadeNew(applet, *window, choice));
         EXPECT_EQ(applet.Text(QStringLiteral("ptrbRatedPressure")).toDouble(), 160);
         EXPECT_EQ(Differing(applet, dataset, false, devicesOwn).join('\n').toStdString(), "");
+        // The user learns which of the dataset's values the device's own replaced, by caption.
+        QString kept;
+        for (size_t i = told; i < applet.dialogs.Requests().size(); ++i)
+            if (applet.dialogs.Requests().at(i).text.startsWith(global::LoadLocalizedText(4215).section('\n', 0, 0)))
+                kept = applet.dialogs.Requests().at(i).text;
+        ASSERT_FALSE(kept.isEmpty());
+        EXPECT_TRUE(kept.contains(global::FillPlaceholders(global::LoadLocalizedText(4216),
+                                                           {global::LoadLocalizedText(2575), 160, 40})))
+            << kept.toStdString();
+        for (const char* internal : {"ptrb", "CalPoint"})
+            EXPECT_FALSE(kept.contains(QLatin1String(internal))) << kept.toStdString();
     }
 }
 
