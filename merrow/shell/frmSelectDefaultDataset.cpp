@@ -694,8 +694,8 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
                                           && deviceNumber == datasetNumber));
                 if (!same)
                     kept << global::FillPlaceholders(GetTextFromResource(kDevicesValueKept),
-                                                     {ItemCaption(row.name), transferaccount::Shown(device),
-                                                      transferaccount::Shown(row.value)});
+                                                     {ItemCaption(row.name), ShownValue(row.name, device),
+                                                      ShownValue(row.name, row.value)});
                 continue;
             }
             const WriteStage stage = StageOf(row.name);
@@ -704,7 +704,7 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
             if (!why.isEmpty()) {
                 applet::AppletTrace::Error(
                     QStringLiteral("%1: %2 refuses %3: %4").arg(QueryName(row.query), row.name, row.value, why));
-                refused.append(QStringLiteral("%1 = %2: %3").arg(ItemCaption(row.name), transferaccount::Shown(row.value), why));
+                refused.append(QStringLiteral("%1 = %2: %3").arg(ItemCaption(row.name), ShownValue(row.name, row.value), why));
             }
         }
         scope.Mark(false);
@@ -809,6 +809,22 @@ QString frmSelectDefaultDataset::ItemCaption(const QString& name) const
     const auto description = manager ? manager->GetDescription() : nullptr;
     const applet::DescObject* object = description ? description->FindObject(name) : nullptr;
     return object && !object->text.isEmpty() ? object->text : name;
+}
+
+QString frmSelectDefaultDataset::ShownValue(const QString& name, const QString& value) const
+{
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const applet::DescObject* object = description ? description->FindObject(name) : nullptr;
+    const applet::DescEnumeration* enumeration =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    bool code = false;
+    const int32_t number = value.toInt(&code);
+    for (const applet::DescEnumEntry& entry : enumeration && code ? enumeration->entries : QList<applet::DescEnumEntry>())
+        if (entry.value == number)
+            return entry.Text(static_cast<int32_t>(m_appCountryCode->UIntValue()));
+    return transferaccount::Shown(value);
 }
 
 QString frmSelectDefaultDataset::ReadValue(const QString& name, bool& ok) const

@@ -107,6 +107,8 @@ private:
     bool KeepsDevicesValue(const QString& name) const;
     // The caption the user knows an item by: its page's, else its description's label.
     QString ItemCaption(const QString& name) const;
+    // A value of the item as the user reads it: an enumeration's entry by its text.
+    QString ShownValue(const QString& name, const QString& value) const;
     // The unit code a unit item holds; none when it holds no unit code.
     std::optional<int16_t> UnitCodeOf(const QString& unitItem) const;
     // A value given in the unit of a unit item, as it was before the dataset

@@ -239,7 +239,9 @@ TEST(NewDatasetFromDefaults, ValuesAreWrittenAsEditsAndRefusedOnesAreNamed)
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbStaticPressureHiLim")), "160");
     ASSERT_EQ(applet.dialogs.Requests().size(), 2u);
     const QString told = applet.dialogs.Requests()[1].text;
-    for (const char* item : {"noSuchItem = 1", "lowAlarmCurr = high", "timeConstTADC = 1,5", "ptrbLinType = square"})
+    // Each by the caption the user knows it by; one the description does not know by its name.
+    for (const char* item : {"noSuchItem = 1", "Low Alarm Current = high", "Temperature ADC time constant (s) = 1,5",
+                             "Transfer function = square"})
         EXPECT_TRUE(told.contains(QLatin1String(item))) << told.toStdString();
     ExpectHandedBack(applet, *window);
     watched.UnRegister();

@@ -365,7 +365,8 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
     // small cells, and, where the flow function is off, the flow block's
     // values of the dataset that the download names as not sent, the
     // dataset's calibration values the device keeps as its own, and the
-    // dataset's tag and descriptor the device takes.
+    // dataset's tag and descriptor the device takes, and, on File New, the
+    // values of the device's own read from it that the project keeps.
     QStringList unexpected = applet.dialogs.Errors();
     unexpected.removeIf([](const QString& error) {
         if (error.contains(QLatin1String("Reynolds number")))
@@ -373,7 +374,8 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
         static const QRegularExpression kNotSent(
             QStringLiteral("^.+ (is not written to this device \\(.*\\): the flow function is off"
                            "|is the device's own value: the device keeps [^ ]+ \\([^ ]+ was stored\\))\\.(\"\\))?$"
-                           "|^The device's (Communication Tag|Description) .* becomes .*\\.(\"\\))?$"));
+                           "|^The device's (Communication Tag|Description) .* becomes .*\\.(\"\\))?$"
+                           "|^.+: .+ \\(the default dataset gives .+\\)(\"\\))?$"));
         const QStringList lines = error.split(QLatin1Char('\n')).mid(1);
         return !lines.isEmpty() && std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) {
             return kNotSent.match(line).hasMatch();
