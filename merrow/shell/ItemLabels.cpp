@@ -21,7 +21,8 @@ constexpr ItemLabel kItemLabels[] = {
     {"mvInTHiLim", 2229},          {"mvInPLoLim", 2231},      {"mvInPHiLim", 2231},
     {"mvInDpLoLim", 2230},         {"mvInDpHiLim", 2230},     {"pbMessage", 2086},
     {"pbDeviceMessage", 2086},     {"ptrbCalPointLo", 2134},  {"ptrbCalPointHi", 2135},
-    {"ptrbRatedPressure", 2575},
+    {"ptrbRatedPressure", 2575},   {"ptrbLowFlowCutOff", 2020}, {"ptrbFlowLinSqrtPoint", 2147},
+    {"ptrbLowerSensorLimit", 2235}, {"ptrbUpperSensorLimit", 2236},
 };
 
 } // namespace

@@ -120,14 +120,15 @@ TEST(DatasetSource, WhatTheProjectHoldsOtherwiseThanStoredIsToldAsItOpens)
         if (country == 49) {
             EXPECT_EQ(lines.at(1), "Nachricht fehlt im gespeicherten Projekt: Das Projekt übernimmt dafür KEPT IN THE BLOCK "
                                    "aus den gespeicherten Werten.");
+            EXPECT_EQ(lines.at(2), "Schleichmengenunterdrückung fehlt im gespeicherten Projekt: Beim Schreiben in das Gerät "
+                                   "behält das Gerät seinen Wert.");
             EXPECT_EQ(lines.at(3), "Dämpfung ist im Projekt 2,5, nicht 1,5 wie gespeichert.");
             continue;
         }
         EXPECT_EQ(lines.at(1), "Message is missing from the stored project: the project takes KEPT IN THE BLOCK for it "
                                "from the stored values.");
-        EXPECT_TRUE(lines.at(2).endsWith("is missing from the stored project: writing to the device leaves the device's "
-                                         "value."))
-            << lines.at(2).toStdString();
+        EXPECT_EQ(lines.at(2), "Zero Adjuster is missing from the stored project: writing to the device leaves the "
+                               "device's value.");
         EXPECT_EQ(lines.at(3), "Damping is 2.5 in the project, not 1.5 as stored.");
         EXPECT_EQ(lines.at(4), "pbMesage0 is no value of this device: the project opened without it.");
     }
