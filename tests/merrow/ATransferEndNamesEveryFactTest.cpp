@@ -54,6 +54,9 @@ Outcome EveryKind()
     warned.responseCode = 14;
     Difference unsent = Item(Kind::NotSent, "pidTagDesc", "PID1", "");
     unsent.notSent = Difference::NotSentReason::NoPid;
+    Difference givenBack;
+    givenBack.kind = Kind::RangeGivenBack;
+    givenBack.reason = QStringLiteral("the range ttrbPrimaryValueRange0 to ttrbPrimaryValueRange100 is -50 to 150 degC again");
     outcome.differences = {refused,
                            taken,
                            warned,
@@ -61,7 +64,8 @@ Outcome EveryKind()
                            Item(Kind::DevicesOwn, "timeConstPADC", "0.4", "0.1"),
                            Item(Kind::MissingKept, "ptrbLowFlowCutOff", "", "12"),
                            unsent,
-                           Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7")};
+                           Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7"),
+                           givenBack};
     outcome.tagChanges = {{Outcome::TagChange::Field::Tag, QStringLiteral("_tagHart"), QStringLiteral("DEVB"),
                            QStringLiteral("DEVA"), QStringLiteral("Write_018")}};
     return outcome;
@@ -100,6 +104,12 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     const QString line = CommandLine(outcome);
     // Each value: the command line by its name, the window by its caption.
     for (const Difference& difference : outcome.differences) {
+        // A range given back is told in the words of the part that gave it back.
+        if (difference.kind == Kind::RangeGivenBack) {
+            EXPECT_TRUE(line.contains(difference.reason)) << line.toStdString();
+            EXPECT_TRUE(window.contains(difference.reason)) << window.toStdString();
+            continue;
+        }
         const QString item = difference.items.first();
         EXPECT_TRUE(line.contains(difference.kind == Kind::Refused || difference.kind == Kind::TakenWithWarning
                                       ? difference.record

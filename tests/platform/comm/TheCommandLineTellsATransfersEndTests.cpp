@@ -1,0 +1,87 @@
+// The command line's account of a transfer's outcome, rendered from the data
+// alone: the failed record and its reason, what the device holds of the
+// records and its lock, a record whose answer was lost as one the device may
+// have carried out, and each difference in the language asked for.
+#include "platform/comm/TransferOutcomeLines.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+using Outcome = comm::TransferOutcome;
+using Difference = Outcome::Difference;
+
+Outcome Download(Outcome::End end, const QStringList& written)
+{
+    Outcome outcome;
+    outcome.download = true;
+    outcome.end = end;
+    outcome.written = written;
+    return outcome;
+}
+
+} // namespace
+
+TEST(TheCommandLineTellsATransfersEnd, EachEndWithWhatTheDeviceHolds)
+{
+    namespace lines = comm::transferoutcome;
+    // Aborted at a refusal after writes: the record, the code's meaning, the lock written again.
+    Outcome aborted = Download(Outcome::End::Stopped, {"Write_Unlock", "Write_018"});
+    aborted.failedRecord = QStringLiteral("Write_035");
+    aborted.command = 35;
+    aborted.responseCode = 16;
+    aborted.lock = Outcome::Lock::WrittenAgain;
+    const QString abort = lines::FailureText(aborted);
+    EXPECT_TRUE(abort.startsWith(QLatin1String("record Write_035: response code 16 (Access Restricted); "))) << abort.toStdString();
+    EXPECT_TRUE(abort.endsWith(QLatin1String("; written before: Write_Unlock, Write_018; the write lock was written again")))
+        << abort.toStdString();
+
+    // An answer lost after the tag's record: that record may have been
+    // carried out, the lock may be open, and the tag is named as changed.
+    Outcome lost = Download(Outcome::End::ConnectionLost, {"Write_Unlock", "Write_018"});
+    lost.failedRecord = lost.unanswered = QStringLiteral("Write_017");
+    lost.command = 17;
+    lost.lock = Outcome::Lock::MayBeUnlocked;
+    lost.tagChanges = {{Outcome::TagChange::Field::Tag, QStringLiteral("_tagHart"), QStringLiteral("DEVB"),
+                        QStringLiteral("DEVA"), QStringLiteral("Write_018")}};
+    const QString failure = lines::FailureText(lost);
+    EXPECT_TRUE(failure.contains(QLatin1String("the device may be left unlocked; written before: Write_Unlock, Write_018")))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QLatin1String("Write_017 was sent and its answer lost"))) << failure.toStdString();
+    EXPECT_EQ(lines::TagChangeLines(lost), QStringList{QStringLiteral("the device's tag DEVB becomes DEVA")});
+
+    // Refused before the first write: the reason, and nothing written.
+    Outcome refused = Download(Outcome::End::Refused, {});
+    refused.refusal = {Outcome::Refusal::Kind::ValueUnknown, QString(), {QStringLiteral("ptrbLowFlowCutOff")}, QString(), QString()};
+    EXPECT_TRUE(lines::FailureText(refused).contains(QLatin1String("ptrbLowFlowCutOff"))) << lines::FailureText(refused).toStdString();
+    EXPECT_TRUE(lines::DeviceText(refused).contains(QLatin1String("nothing was written to the device")));
+    // An upload writes nothing and says nothing of the device's records.
+    Outcome upload;
+    upload.end = Outcome::End::Failed;
+    EXPECT_TRUE(lines::DeviceText(upload).isEmpty());
+}
+
+TEST(TheCommandLineTellsATransfersEnd, EachDifferenceInTheLanguageAsked)
+{
+    Outcome outcome = Download(Outcome::End::Success, {"Write_Unlock", "Write_034"});
+    Difference taken;
+    taken.kind = Difference::Kind::Taken;
+    taken.items = {QStringLiteral("ptrbDamping")};
+    taken.sent = QStringLiteral("0.74");
+    taken.taken = QStringLiteral("0.7");
+    taken.command = 34;
+    taken.responseCode = 8;
+    Difference unsent;
+    unsent.kind = Difference::Kind::NotSent;
+    unsent.items = {QStringLiteral("pidTagDesc")};
+    unsent.sent = QStringLiteral("PID1");
+    unsent.notSent = Difference::NotSentReason::NoPid;
+    outcome.differences = {taken, unsent};
+    EXPECT_EQ(comm::transferoutcome::DifferenceLines(outcome),
+              QStringList({QStringLiteral("the device took \"ptrbDamping\" as 0.7 (0.74 was sent: set to nearest possible value)"),
+                           QStringLiteral("\"pidTagDesc\" is not sent to this device (PID1 in the project): the device has no PID block")}));
+    EXPECT_EQ(comm::transferoutcome::DifferenceLines(outcome, comm::TextLanguage::German),
+              QStringList({QString::fromUtf8("das Gerät hat \"ptrbDamping\" als 0.7 übernommen (0.74 wurde gesendet: auf "
+                                             "nächstmöglichen Wert gesetzt)"),
+                           QString::fromUtf8("\"pidTagDesc\" wird nicht in das Gerät geschrieben (im Projekt PID1): das Gerät "
+                                             "hat keinen PID-Block")}));
+}
