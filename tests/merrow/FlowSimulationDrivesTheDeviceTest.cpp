@@ -269,9 +269,18 @@ TEST(FlowSimulationDrivesTheDevice, ClosingTheMainWindowWhileSimulatingEndsTheSi
     EXPECT_EQ(DeviceValue(applet, "mvInDPSimulateEnabled"), 1);
 
     // Yes: the main window waits while the page switches the device back.
+    // Once the page has gone the close goes on and asks about the changes the
+    // simulation's end wrote: Cancel keeps the window. The page goes through
+    // deleteLater, which Qt runs here only when asked.
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Yes);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Cancel);
     EXPECT_FALSE(window->close());
-    ASSERT_TRUE(piotest::RunUntil([&] { return FindPage<frmSimulateFlow>(*window) == nullptr && window->isEnabled(); }));
+    ASSERT_TRUE(piotest::RunUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return FindPage<frmSimulateFlow>(*window) == nullptr && window->isEnabled()
+            && applet.dialogs.PendingAnswers() == 0;
+    }));
+    piotest::Settle();
     EXPECT_EQ(DeviceValue(applet, "mvInDPSimulateEnabled"), 0);
     EXPECT_EQ(window->PanelText(4), "Simulation ended in the device.");
     EXPECT_TRUE(applet.dialogs.Errors().isEmpty()) << applet.dialogs.Errors().join(", ").toStdString();

@@ -34,7 +34,8 @@ public:
             int32_t result = 0;
             view->Destroy(result);
         }
-        piotest::Settle();
+        // While this test's dialogs still answer: what the window left goes now.
+        piotest::DropLeftovers();
     }
     // Starts the application "Parameterize the device" as the frame does.
     frmMain* Start()

@@ -18,6 +18,7 @@
 #include "tests/pioextensions/ErrorTraces.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFileInfo>
 #include <QObject>
 #include <QStringList>
@@ -36,6 +37,22 @@ inline void Settle()
         if (loop::RunPostedCalls() == 0 && loop::PendingPostedCalls() == 0)
             break;
     }
+}
+
+// Runs what a test leaves behind at its end: the posted calls and the
+// objects handed to deleteLater. A test calls the program's functions from
+// outside any event loop, where Qt deletes such objects only when asked: a
+// window closed at the end of one test would otherwise live on, hidden, into
+// the tests after it, and its deferred work (a question, a message) would
+// reach the dialogs those tests scripted.
+inline void DropLeftovers()
+{
+    // An object that goes may hand others to deleteLater: a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Settle();
 }
 
 // Runs the loop until done() holds; false after loopbacktest::kPatienceMs.
@@ -89,7 +106,7 @@ public:
             std::shared_ptr<applet::AppletHost> h = host;
             host->DestroyApplet(h, code);
         }
-        Settle();
+        DropLeftovers();
     }
     TrivexApplet(const TrivexApplet&) = delete;
     TrivexApplet& operator=(const TrivexApplet&) = delete;
