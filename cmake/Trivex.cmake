@@ -37,12 +37,19 @@ function(trivex_add_test_program name)
   endif()
 endfunction()
 
-# trivex_add_test(name [DEPS ...])
+# trivex_add_test(name [COST SECONDS] [DEPS ...])
 # One GoogleTest program of every *.cpp in the current folder, run by CTest
 # offscreen, each test with a settings folder of its own, built after the
-# description tree is staged.
+# description tree is staged. COST is about what one of its tests takes: on a
+# fresh clone CTest knows no times yet and starts the tests in the order they
+# were added, which put the longest programs' tests (added last) at the end
+# of the pass, a minute or more after the others were done; CTest starts the
+# costliest first.
 function(trivex_add_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   trivex_add_test_program(${name} ${sources})
   target_link_libraries(${name} PRIVATE trivex_test_main ${ARG_DEPS})
@@ -54,11 +61,15 @@ function(trivex_add_test name)
   # The tests are listed when ctest starts. Listing a sanitizer-built program
   # takes seconds on a machine busy with other builds, far past the 5 s that
   # CMake allows by default; the limit only has to catch a program that hangs.
+  # The properties reach each test as one flat list of names and values: a
+  # value that is itself a list (two variables of ENVIRONMENT) would shift
+  # every pair after it, and the time-out and cost with them. The programs'
+  # shared main makes the platform offscreen itself.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 300
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-               TIMEOUT 300)
+    PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+               TIMEOUT 300 COST ${ARG_COST})
 endfunction()
 
 # trivex_add_leak_suppressions()
