@@ -338,55 +338,69 @@ namespace {
 // connected device holds them (another device's, or edited), they judge the
 // range only until the device answers: the download gives the range back as
 // it was stored, judged by this device's values, names it, and the device
-// holds the stored range.
+// holds the stored range and every copy of it; on old and new revisions,
+// with and without the flow function.
 TEST(TheDeviceKeepsWhatIsItsOwn, ARangeTheRulesSetByAnotherDevicesLimitsIsJudgedByThisDevices)
 {
     const ProgramRun registration = staged::Register();
     ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
-    QTemporaryDir dir;
-    const QString project = dir.filePath(QStringLiteral("project"));
-    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
-    const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
-    Simulator device({QStringLiteral("--revision"), QStringLiteral("22"), QStringLiteral("--mv"), QStringLiteral("on")});
-    ASSERT_TRUE(device.Listening());
-    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
-    ProgramRun run = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QByteArray read = Bytes(instance);
-
-    struct Bound {
-        const char* item;
-        const char* stored;   // another device's value
-        const char* end;      // the range end the rules set by it
+    struct Variant {
+        const char* deviceType;
+        const char* revision;
+        const char* flow;
     };
-    for (const Bound& bound : {Bound{"ttrbCalMinSpan", "205", "ttrbPrimaryValueRange0"},
-                               Bound{"ptrbUpperSensorLimit", "150", "ptrbScaleIn100"}}) {
-        SCOPED_TRACE(bound.item);
-        Write(instance, Edited(read, QLatin1String(bound.item), QLatin1String(bound.stored)));
-        run = Frame({QStringLiteral("show"), project});
+    for (const Variant& variant : {Variant{"137", "22", "on"}, Variant{"137", "18", "on"}, Variant{"137", "25", "off"}}) {
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, flow %3")
+                         .arg(QLatin1String(variant.deviceType), QLatin1String(variant.revision), QLatin1String(variant.flow))
+                         .toStdString());
+        QTemporaryDir dir;
+        const QString project = dir.filePath(QStringLiteral("project"));
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
+        const QStringList type = {QStringLiteral("--device-type"), QLatin1String(variant.deviceType)};
+        Simulator device(type + QStringList{QStringLiteral("--revision"), QLatin1String(variant.revision),
+                                            QStringLiteral("--mv"), QLatin1String(variant.flow)});
+        ASSERT_TRUE(device.Listening());
+        ASSERT_EQ(Frame(QStringList{QStringLiteral("new"), project} + type).exitCode, 0);
+        ProgramRun run = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("show: %1 is '").arg(QLatin1String(bound.end))))
-            << "the rules did not judge by the stored value\n" << run.err.toStdString();
-        run = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QStringLiteral("again, as stored"))) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(QLatin1String(bound.item))) << run.err.toStdString();
-        // The range and every copy the rules made of it (the analog inputs',
-        // the flow block's, some written before the block that bounds it).
-        QStringList ruled;
-        static const QRegularExpression kRuled(QStringLiteral("(\\w+) is '[^']*' in the project, not '[^']*' as stored \\(set as the project opened\\)"));
-        for (auto match = kRuled.globalMatch(run.err); match.hasNext();)
-            ruled << match.next().captured(1);
-        EXPECT_TRUE(ruled.contains(QLatin1String(bound.end))) << run.err.toStdString();
+        const QByteArray read = Bytes(instance);
 
-        const QString again = dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(bound.item)));
-        ASSERT_EQ(Frame({QStringLiteral("new"), again}).exitCode, 0);
-        run = Frame(QStringList{QStringLiteral("upload"), again, QStringLiteral("--device"), device.Address()} + timeout);
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QByteArray reread = Bytes(again + QStringLiteral("/DTM_1.dtmbag"));
-        for (const QString& item : ruled)
-            EXPECT_EQ(Stored(reread, item), Stored(read, item))
-                << item.toStdString() << ": the device holds the range another device's value set";
+        struct Bound {
+            const char* item;
+            const char* stored;   // another device's value
+            const char* end;      // the range end the rules set by it
+        };
+        for (const Bound& bound : {Bound{"ttrbCalMinSpan", "205", "ttrbPrimaryValueRange0"},
+                                   Bound{"ptrbUpperSensorLimit", "150", "ptrbScaleIn100"}}) {
+            SCOPED_TRACE(bound.item);
+            Write(instance, Edited(read, QLatin1String(bound.item), QLatin1String(bound.stored)));
+            run = Frame({QStringLiteral("show"), project});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("show: %1 is '").arg(QLatin1String(bound.end))))
+                << "the rules did not judge by the stored value\n" << run.err.toStdString();
+            run = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("again, as stored"))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QLatin1String(bound.item))) << run.err.toStdString();
+            // The range and every copy the rules made of it (the analog inputs',
+            // the flow block's, some written before the block that bounds it).
+            QStringList ruled;
+            static const QRegularExpression kRuled(
+                QStringLiteral("(\\w+) is '[^']*' in the project, not '[^']*' as stored \\(set as the project opened\\)"));
+            for (auto match = kRuled.globalMatch(run.err); match.hasNext();)
+                ruled << match.next().captured(1);
+            EXPECT_TRUE(ruled.contains(QLatin1String(bound.end))) << run.err.toStdString();
+
+            const QString again = dir.filePath(QStringLiteral("again-%1").arg(QLatin1String(bound.item)));
+            ASSERT_EQ(Frame(QStringList{QStringLiteral("new"), again} + type).exitCode, 0);
+            run = Frame(QStringList{QStringLiteral("upload"), again, QStringLiteral("--device"), device.Address()} + timeout);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QByteArray reread = Bytes(again + QStringLiteral("/DTM_1.dtmbag"));
+            for (const QString& item : ruled)
+                EXPECT_EQ(Stored(reread, item), Stored(read, item))
+                    << item.toStdString() << ": the device holds the range another device's value set";
+        }
     }
 }
 
