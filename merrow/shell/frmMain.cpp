@@ -321,6 +321,8 @@ const PendingEnd kPendingEnds[] = {
 };
 // A read from the device the user cancelled in the busy window.
 constexpr int16_t kUploadCancelledText = 3828;
+// A transfer aborted while it waited for a sequence on its way: nothing was read or written.
+constexpr int16_t kTransferAbortedText = 3909;
 // A data save the device did not end in time (the busy window gave up).
 constexpr int16_t kDataSaveUnconfirmedText = 3814;
 // Values of "XXXTransferCompletedXXX" at the end of a transfer chain.
@@ -953,9 +955,19 @@ void frmMain::OnTransferCompleted()
 
 void frmMain::OnAbortSequences()
 {
-    if (m_pending != Pending::None && m_items.value(QStringLiteral("appAbortSequences"))->StringValue().trimmed() ==
-                                          QLatin1String("1"))
+    if (m_items.value(QStringLiteral("appAbortSequences"))->StringValue().trimmed() != QLatin1String("1"))
+        return;
+    if (m_pending != Pending::None)
         m_pendingAborted = true;
+    // A transfer that waits for a sequence on its way is stopped with it: it
+    // must not start once that sequence has ended.
+    if (m_idleWait.IsPending()) {
+        m_idleWait.Cancel();
+        m_idleWaitSinceMs = -1;
+        global::SetMainWindowEnabled(true);
+        applet::AppletTrace::Error(QStringLiteral("frmMain: the transfer waiting for the running sequence was aborted before it started"));
+        dialogs::DialogService::instance().Warning(global::kProductTitle, global::LoadLocalizedText(kTransferAbortedText));
+    }
 }
 
 void frmMain::OnDataSaveUnconfirmed(int seconds)

@@ -234,7 +234,8 @@ private:
     // identification that follows every connect) may be on its way when the
     // user asks for a transfer: true while the transfer waits for its end,
     // with the window disabled; it is then asked for again. After
-    // kIdleWaitMs it goes ahead, and the host's refusal is told.
+    // kIdleWaitMs it goes ahead, and the host's refusal is told. An abort
+    // meanwhile ends the wait: the transfer does not start, and says so.
     bool WaitsForIdleHost(void (frmMain::*transfer)());
     void DeviceFactoryReset();
     void DeviceBurnData();

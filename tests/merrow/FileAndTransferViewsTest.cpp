@@ -76,6 +76,40 @@ TEST(FileAndTransferViews, SaveToDeviceStartsTheDownloadThroughItsView)
     applet.commands.clear();
     ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
     EXPECT_TRUE(applet.dialogs.Requests().empty());
+    window->MDIForm_Activate();
+
+    // An abort while it waits (the busy window's Cancel writes the request)
+    // stops it: once the sequence has ended, no download starts, and the user
+    // reads that the transfer was aborted, in the window's language.
+    const auto abortWhileWaiting = [](DeviceApplet& device, frmMain& main, const char* entry) {
+        TransferViewDouble::Started().clear();
+        int32_t started = -1;
+        device.host->StartSequence(QStringLiteral("GetDeviceInfo"), started);
+        ASSERT_EQ(started, 0);
+        device.Trigger(main, entry);
+        ASSERT_FALSE(main.isEnabled());
+        device.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+        device.PutText(QStringLiteral("abortSequences"), QStringLiteral("0"));
+        device.PutText(QStringLiteral("abortSequences"), QStringLiteral("1"));
+        device.commands.clear();
+        ASSERT_TRUE(piotest::RunUntil([&] { return !device.host->SequenceBusy(); }));
+        piotest::Settle();
+        EXPECT_TRUE(TransferViewDouble::Started().isEmpty());
+        EXPECT_NE(device.SequenceState("downloadAi"), 1);
+        EXPECT_TRUE(main.isEnabled());
+    };
+    abortWhileWaiting(applet, *window, "mnuDeviceSaveToDevice");
+    EXPECT_EQ(LastMessage(applet.dialogs), "The transfer was aborted.");
+
+    DeviceApplet german;
+    german.PutNumber(QStringLiteral("&&private&&countrycode"), 49);
+    frmMain* deutsch = german.StartConnected();
+    ASSERT_NE(deutsch, nullptr);
+    german.PutText(QStringLiteral("InCompatibleDataset"), QStringLiteral("0"));
+    // Load from device waits the same way; the changes it would replace are not saved.
+    german.dialogs.AnswerMessage(dialogs::DialogResult::No);
+    abortWhileWaiting(german, *deutsch, "mnuDeviceLoadFromDevice");
+    EXPECT_EQ(LastMessage(german.dialogs), "Die Übertragung wurde abgebrochen.");
 }
 
 TEST(FileAndTransferViews, SaveToDeviceRefusedByTheCalculationGivesTheWindowBackAndWritesNothing)
