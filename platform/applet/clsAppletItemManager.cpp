@@ -205,9 +205,9 @@ void clsAppletItemManager::UnregisterView(const View* view, int32_t& result)
     const int32_t handle = it->first;
     m_views.erase(it);
     bool timed = false;
-    for (auto& registration : m_registrations) {
+    for (const auto& registration : m_registrations) {
         if (registration->viewHandle == handle && registration->alive) {
-            registration->alive = false;
+            EndRegistration(registration);
             timed = timed || registration->updateInterval > 0;
         }
     }
@@ -266,17 +266,16 @@ void clsAppletItemManager::RegisterItem(const QString& name, bool shadow, int32_
     const int32_t handle = HandleOf(name);
     if (handle == 0 || m_views.count(viewHandle) == 0)
         return;
-    std::shared_ptr<Registration> registration;
-    for (const auto& r : m_registrations)
-        if (r->alive && r->viewHandle == viewHandle && r->itemHandle == handle && r->shadow == shadow)
-            registration = r;
-    if (!registration) {
-        registration = std::make_shared<Registration>();
-        registration->viewHandle = viewHandle;
-        registration->itemHandle = handle;
-        registration->shadow = shadow;
-        m_registrations.push_back(registration);
+    std::shared_ptr<Registration>& live = m_liveRegistrations[RegistrationKey(viewHandle, handle, shadow)];
+    if (!live) {
+        live = std::make_shared<Registration>();
+        live->viewHandle = viewHandle;
+        live->itemHandle = handle;
+        live->shadow = shadow;
+        m_registrations.push_back(live);
     }
+    // The calls below may register others, which moves the entries of the hash.
+    const std::shared_ptr<Registration> registration = live;
     registration->userLong = userLong;
     const bool timed = registration->updateInterval != std::max(updateInterval, 0);
     registration->updateInterval = std::max(updateInterval, 0);
@@ -290,20 +289,13 @@ void clsAppletItemManager::RegisterItem(const QString& name, bool shadow, int32_
 void clsAppletItemManager::UnregisterItem(int32_t viewHandle, int32_t itemHandle, bool shadow, int32_t& failed)
 {
     failed = kItemUnknown;
-    std::shared_ptr<Registration> match;
-    for (const auto& r : m_registrations) {
-        if (!r->alive || r->viewHandle != viewHandle || r->itemHandle != itemHandle)
-            continue;
-        if (r->shadow == shadow) {
-            match = r;
-            break;
-        }
-        if (!match)
-            match = r;
-    }
+    // The registration of the kind asked for, else the item's other one.
+    std::shared_ptr<Registration> match = m_liveRegistrations.value(RegistrationKey(viewHandle, itemHandle, shadow));
+    if (!match)
+        match = m_liveRegistrations.value(RegistrationKey(viewHandle, itemHandle, !shadow));
     if (!match)
         return;
-    match->alive = false;
+    EndRegistration(match);
     Prune();
     failed = kItemOk;
     if (match->updateInterval > 0)
@@ -321,11 +313,28 @@ void clsAppletItemManager::IntervalsChanged()
         m_intervalObserver();
 }
 
+quint64 clsAppletItemManager::RegistrationKey(int32_t viewHandle, int32_t itemHandle, bool shadow)
+{
+    return (static_cast<quint64>(static_cast<quint32>(viewHandle)) << 32)
+           | (static_cast<quint64>(static_cast<quint32>(itemHandle)) << 1) | (shadow ? 1U : 0U);
+}
+
+void clsAppletItemManager::EndRegistration(const std::shared_ptr<Registration>& registration)
+{
+    registration->alive = false;
+    ++m_deadRegistrations;
+    m_liveRegistrations.remove(RegistrationKey(registration->viewHandle, registration->itemHandle, registration->shadow));
+}
+
 void clsAppletItemManager::Prune()
 {
-    if (m_deliveryDepth > 0)
+    // Every reader passes over a registration that is no longer alive; the
+    // dead go once they are half of all, so that a window letting go of its
+    // thousands of registrations one by one costs their number, not its square.
+    if (m_deliveryDepth > 0 || m_deadRegistrations * 2 < m_registrations.size())
         return;
     std::erase_if(m_registrations, [](const std::shared_ptr<Registration>& r) { return !r->alive; });
+    m_deadRegistrations = 0;
 }
 
 bool clsAppletItemManager::HasRegistrations(int32_t handle) const

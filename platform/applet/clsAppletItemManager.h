@@ -209,6 +209,11 @@ private:
     QHash<QString, int32_t> m_byName;                 // lower-case canonical name
     std::map<int32_t, ViewEntry> m_views;             // by handle = registration order
     std::vector<std::shared_ptr<Registration>> m_registrations; // registration order
+    size_t m_deadRegistrations = 0; // of m_registrations, not pruned yet
+    // The one live registration of each view, item and kind (value or shadow).
+    QHash<quint64, std::shared_ptr<Registration>> m_liveRegistrations;
+    static quint64 RegistrationKey(int32_t viewHandle, int32_t itemHandle, bool shadow);
+    void EndRegistration(const std::shared_ptr<Registration>& registration);
     std::vector<std::weak_ptr<Registration>> m_refreshQueue;
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
