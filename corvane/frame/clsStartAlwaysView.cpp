@@ -151,16 +151,16 @@ QString clsStartAlwaysView::EntryFault() const
     return m_entryFault;
 }
 
-QStringList clsStartAlwaysView::GiveBackRuledRanges()
+QList<EnteredRanges::GivenBack> clsStartAlwaysView::GiveBackRuledRanges()
 {
     if (!m_started || !m_manager || m_enteredRanges.low.isEmpty())
-        return QStringList();
-    const QStringList lines = EnteredRanges::GiveBack(*m_manager, m_enteredRanges, m_ruledRanges);
-    if (!lines.isEmpty())
+        return {};
+    const QList<EnteredRanges::GivenBack> given = EnteredRanges::GiveBack(*m_manager, m_enteredRanges, m_ruledRanges);
+    if (!given.isEmpty())
         m_ruledRanges = EnteredRanges::Take(*m_manager);
-    for (const QString& line : lines)
-        applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(line));
-    return lines;
+    for (const EnteredRanges::GivenBack& range : given)
+        applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(range.line));
+    return given;
 }
 
 void clsStartAlwaysView::TellEntryFaults()

@@ -79,9 +79,8 @@ public:
     QString EntryFault() const;
     // The ranges the rules set as the values entered by values of the
     // device's own that the connected device holds otherwise take their
-    // ends again as they entered (EnteredRanges::GiveBack); the lines that
-    // name each.
-    QStringList GiveBackRuledRanges();
+    // ends again as they entered (EnteredRanges::GiveBack); each range given back.
+    QList<EnteredRanges::GivenBack> GiveBackRuledRanges();
     // Before a download: each twin pair is given one value as above (a
     // value a default dataset wrote into one item only), nothing else; a
     // copy the user edited on a page keeps the edit.

@@ -25,6 +25,20 @@
 
 namespace {
 
+// A range given back before it is sent, as the outcome tells it: its ends
+// by item, the ends it takes again, and the command line's words.
+comm::TransferOutcome::Difference RangeGivenBack(const EnteredRanges::GivenBack& range)
+{
+    comm::TransferOutcome::Difference given;
+    given.kind = comm::TransferOutcome::Difference::Kind::RangeGivenBack;
+    given.items = {range.low, range.high};
+    given.sent = range.lowText;
+    given.taken = range.highText;
+    given.unit = range.unit;
+    given.reason = range.line;
+    return given;
+}
+
 const QString kSource = QStringLiteral("clsUpDownloadMgr");
 
 // The items: applet item and key.
@@ -701,7 +715,7 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // A range the rules set by another device's values (the stored
         // sensor limits, minimum span) is judged by this device's, as it
         // answered at connect: given back before the checks.
-        QStringList givenBack;
+        QList<EnteredRanges::GivenBack> givenBack;
         if (refusal.kind == Refusal::Kind::None && view)
             givenBack = view->GiveBackRuledRanges();
         // The check the window runs at connect, on what the chain will send:
@@ -715,12 +729,8 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // device's as they stand: taken before anything is checked or kept.
         if (refusal.kind == Refusal::Kind::None)
             refusal = KeepDevicesValues(*manager, name);
-        for (auto line = givenBack.crbegin(); line != givenBack.crend(); ++line) {
-            comm::TransferOutcome::Difference given;
-            given.kind = comm::TransferOutcome::Difference::Kind::RangeGivenBack;
-            given.reason = *line;
-            m_devicesValueDifferences.prepend(given);
-        }
+        for (auto range = givenBack.crbegin(); range != givenBack.crend(); ++range)
+            m_devicesValueDifferences.prepend(RangeGivenBack(*range));
         if (const auto records = RecordManager(); refusal.kind == Refusal::Kind::None && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
@@ -929,13 +939,9 @@ void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
     // temperature block's limits and minimum span) judge a range the rules
     // set by another device's before its record sends it.
     if (const auto view = m_view.lock(); view && manager) {
-        const QStringList givenBack = view->GiveBackRuledRanges();
-        for (const QString& line : givenBack) {
-            comm::TransferOutcome::Difference given;
-            given.kind = comm::TransferOutcome::Difference::Kind::RangeGivenBack;
-            given.reason = line;
-            m_devicesValueDifferences << given;
-        }
+        const QList<EnteredRanges::GivenBack> givenBack = view->GiveBackRuledRanges();
+        for (const EnteredRanges::GivenBack& range : givenBack)
+            m_devicesValueDifferences << RangeGivenBack(range);
         // What this record sends is what the project now holds.
         const auto described = givenBack.isEmpty() ? nullptr : manager->GetDescription();
         const applet::DescRecord* sending = described ? described->FindRecord(record) : nullptr;

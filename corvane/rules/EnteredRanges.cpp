@@ -121,9 +121,9 @@ Snapshot Take(applet::clsAppletItemManager& manager)
     return snapshot;
 }
 
-QStringList GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled)
+QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled)
 {
-    QStringList lines;
+    QList<GivenBack> lines;
     int index = 0;
     for (const RangeRow& range : kRanges) {
         const int at = index++;
@@ -154,11 +154,13 @@ QStringList GiveBack(applet::clsAppletItemManager& manager, const Snapshot& ente
         }
         if (!taken)
             continue;
-        lines << QStringLiteral("the range %1 to %2 is %3 to %4 %5 again, as stored: the rules had set %6 to %7 "
-                                "by values of the device's own this device holds otherwise (%8)")
-                     .arg(QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
-                          Shown(manager, range.high), UnitWords(manager, range.unit), low, high,
-                          differ.join(QStringLiteral("; ")));
+        GivenBack given{QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
+                        Shown(manager, range.high), UnitWords(manager, range.unit), QString()};
+        given.line = QStringLiteral("the range %1 to %2 is %3 to %4 %5 again, as stored: the rules had set %6 to %7 "
+                                    "by values of the device's own this device holds otherwise (%8)")
+                         .arg(given.low, given.high, given.lowText, given.highText, given.unit, low, high,
+                              differ.join(QStringLiteral("; ")));
+        lines << given;
     }
     return lines;
 }

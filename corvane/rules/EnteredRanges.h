@@ -5,6 +5,7 @@
 // (the lower end moved above the upper is a reversed output). Such a range
 // is refused as it enters, by the names of its items, as is one that the
 // rules can only keep within the sensor limits by turning it round.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,13 +30,23 @@ struct Snapshot {
 };
 Snapshot Take(applet::clsAppletItemManager& manager);
 
+// A range given back: its two end items, the ends it takes again (texts as
+// shown), their unit in words, and the whole fact in words for the trace
+// and the command line, naming the values of the device's own that differ.
+struct GivenBack {
+    QString low, high;
+    QString lowText, highText;
+    QString unit;
+    QString line;
+};
+
 // The ranges the rules set otherwise as the values entered, judged by
 // values of the device's own that the connected device holds otherwise
 // (its answers where it gave them, else the dataset's): each range the
 // rules left as they set it takes its ends again as they entered, so that
-// the device's own values judge it, not another device's; one line for
-// each range given back, naming the values that differ.
-QStringList GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled);
+// the device's own values judge it, not another device's; one for each
+// range given back.
+QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled);
 
 // Why the ranges cannot be taken after the rules ran over them: a range
 // that entered upright (or reversed) and that the rules turned round or

@@ -47,7 +47,7 @@ constexpr DifferenceRow kDifferenceTexts[] = {
     {Difference::Kind::DevicesOwn, 3915},       // "%1 is the device's own value: the device keeps %2 (%3 was stored)."
     {Difference::Kind::MissingKept, 3916},      // "%1 is missing from the project: the device keeps its value %2."
     {Difference::Kind::NotSent, 3917},          // "%1 is not written to this device (%3 in the project): %4."
-    {Difference::Kind::RangeGivenBack, 3954},   // "A range is written as stored: %4"
+    {Difference::Kind::RangeGivenBack, 3954},   // "%1 is written as stored, %3 to %2 %5: ..."
     {Difference::Kind::ChangedInProject, 3913}, // "%1 is %2 in the project after writing (%3 was sent)."
 };
 
@@ -178,7 +178,7 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
             lines << (difference.kind == Difference::Kind::Refused
                           ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference)})
                           : global::FillPlaceholders(text, {caption, Shown(difference.taken), Shown(difference.sent),
-                                                            Reason(difference)}));
+                                                            Reason(difference), difference.unit}));
         }
     return lines;
 }

@@ -43,7 +43,9 @@ struct TransferOutcome {
             MissingKept,      // missing from the stored project: the device keeps its value `taken`
             NotSent,          // the project's value `sent` is not sent to this device, for `notSent`
             RangeGivenBack,   // a range the rules had set by another device's values takes its
-                              // stored ends again before it is sent: `reason` names it and the values
+                              // stored ends again before it is sent: `items` its two ends, `sent` and
+                              // `taken` the low and the high end it takes, in `unit`; `reason` the
+                              // command line's words, naming the device's values that differ
         };
         // Why a value of the project's is not sent (NotSent).
         enum class NotSentReason {

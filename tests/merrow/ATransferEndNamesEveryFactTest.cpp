@@ -54,8 +54,9 @@ Outcome EveryKind()
     warned.responseCode = 14;
     Difference unsent = Item(Kind::NotSent, "pidTagDesc", "PID1", "");
     unsent.notSent = Difference::NotSentReason::NoPid;
-    Difference givenBack;
-    givenBack.kind = Kind::RangeGivenBack;
+    Difference givenBack = Item(Kind::RangeGivenBack, "ttrbPrimaryValueRange0", "-50", "150");
+    givenBack.items << QStringLiteral("ttrbPrimaryValueRange100");
+    givenBack.unit = QStringLiteral("degC");
     givenBack.reason = QStringLiteral("the range ttrbPrimaryValueRange0 to ttrbPrimaryValueRange100 is -50 to 150 degC again");
     outcome.differences = {refused,
                            taken,
@@ -104,12 +105,6 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     const QString line = CommandLine(outcome);
     // Each value: the command line by its name, the window by its caption.
     for (const Difference& difference : outcome.differences) {
-        // A range given back is told in the words of the part that gave it back.
-        if (difference.kind == Kind::RangeGivenBack) {
-            EXPECT_TRUE(line.contains(difference.reason)) << line.toStdString();
-            EXPECT_TRUE(window.contains(difference.reason)) << window.toStdString();
-            continue;
-        }
         const QString item = difference.items.first();
         EXPECT_TRUE(line.contains(difference.kind == Kind::Refused || difference.kind == Kind::TakenWithWarning
                                       ? difference.record
@@ -118,7 +113,7 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
         EXPECT_TRUE(window.contains(item + QStringLiteral(" caption"))) << item.toStdString() << "\n" << window.toStdString();
     }
     for (const QString& text : {QStringLiteral("In Write Protect Mode"), QStringLiteral("DEVB"), QStringLiteral("DEVA"),
-                                QStringLiteral("0.1"), QStringLiteral("12")}) {
+                                QStringLiteral("0.1"), QStringLiteral("12"), QStringLiteral("-50 to 150 degC")}) {
         EXPECT_TRUE(line.contains(text)) << text.toStdString() << "\n" << line.toStdString();
         EXPECT_TRUE(window.contains(text)) << text.toStdString() << "\n" << window.toStdString();
     }
