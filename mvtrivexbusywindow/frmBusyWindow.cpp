@@ -11,6 +11,7 @@
 #include "platform/applet/RecordRunner.h"
 #include "platform/applet/SubItemName.h"
 #include "platform/loop/TimerService.h"
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -660,6 +661,11 @@ void frmBusyWindow::ShowBusyWindow()
     Step("ShowBusyWindow", [&] {
         CenterOnParent();
         show();
+        // A question asked while the sequence ran (a refusal, a retry) may be
+        // up before the busy window shows on a loaded machine: it stays in
+        // front, where the user can read and answer it.
+        if (QWidget* question = QApplication::activeModalWidget(); question && question != this && question->isVisible())
+            question->raise();
     });
 }
 
