@@ -21,6 +21,7 @@
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
 #include "platform/applet/SubItemName.h"
+#include "platform/applet/UnitTable.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
@@ -384,9 +385,13 @@ QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
         return global::LoadLocalizedText(textId);
     if (pageOnly)
         return QString();
-    // An item no page captions is named as its description labels it.
+    // An item no page captions is named as the label table names it in the
+    // user's language, else as its description labels it.
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    if (const QString label = manager ? applet::TableLabel(*manager, item, global::UserCountryCode()) : QString();
+        !label.isEmpty())
+        return label;
     const auto description = manager ? manager->GetDescription() : nullptr;
     if (const applet::DescObject* object = description ? description->FindObject(item) : nullptr)
         return object->text;

@@ -13,6 +13,7 @@
 #include "platform/applet/Description.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/applet/ItemValue.h"
+#include "platform/applet/UnitTable.h"
 #include "platform/applet/UserNumber.h"
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
@@ -806,9 +807,7 @@ QString frmSelectDefaultDataset::ItemCaption(const QString& name) const
         return global::LoadLocalizedText(textId);
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
-    const auto description = manager ? manager->GetDescription() : nullptr;
-    const applet::DescObject* object = description ? description->FindObject(name) : nullptr;
-    return object && !object->text.isEmpty() ? object->text : name;
+    return manager ? applet::ItemName(*manager, name, static_cast<int32_t>(m_appCountryCode->UIntValue())) : name;
 }
 
 QString frmSelectDefaultDataset::ShownValue(const QString& name, const QString& value) const
@@ -824,7 +823,11 @@ QString frmSelectDefaultDataset::ShownValue(const QString& name, const QString& 
     for (const applet::DescEnumEntry& entry : enumeration && code ? enumeration->entries : QList<applet::DescEnumEntry>())
         if (entry.value == number)
             return entry.Text(static_cast<int32_t>(m_appCountryCode->UIntValue()));
-    return transferaccount::Shown(value);
+    // A number with the unit it is in ("0.5 bar"), as the pages show it.
+    const QString unit = manager && !enumeration ? applet::ItemUnit(*manager, name) : QString();
+    bool numeric = false;
+    value.toDouble(&numeric);
+    return numeric && !unit.isEmpty() ? transferaccount::Shown(value) + QLatin1Char(' ') + unit : transferaccount::Shown(value);
 }
 
 QString frmSelectDefaultDataset::ReadValue(const QString& name, bool& ok) const

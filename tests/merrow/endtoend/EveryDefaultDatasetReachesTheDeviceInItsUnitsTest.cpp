@@ -425,10 +425,19 @@ TEST(EveryDefaultDatasetOnADeviceReadBefore, KeepsTheDevicesRatedPressureAndCali
                 kept = applet.dialogs.Requests().at(i).text;
         ASSERT_FALSE(kept.isEmpty());
         EXPECT_TRUE(kept.contains(global::FillPlaceholders(global::LoadLocalizedText(4216),
-                                                           {global::LoadLocalizedText(2575), 160, 40})))
+                                                           {global::LoadLocalizedText(2575), QStringLiteral("160 bar"),
+                                                            QStringLiteral("40 bar")})))
             << kept.toStdString();
         for (const char* internal : {"ptrb", "CalPoint"})
             EXPECT_FALSE(kept.contains(QLatin1String(internal))) << kept.toStdString();
+        // A calibration point by its name in the user's language, with its unit.
+        const QString point = global::LoadLocalizedText(2135); // the page's "Upper Balance Point"
+        const QString unit = applet::ItemUnit(*applet.manager, QStringLiteral("ptrbCalPointHi"));
+        ASSERT_FALSE(unit.isEmpty());
+        EXPECT_TRUE(kept.contains(QRegularExpression(QRegularExpression::escape(point) + QStringLiteral(": \\S+ ")
+                                                     + QRegularExpression::escape(unit) + QStringLiteral(" \\(.+ ")
+                                                     + QRegularExpression::escape(unit) + QStringLiteral("\\b"))))
+            << kept.toStdString();
     }
 }
 
