@@ -3,7 +3,7 @@
 // them under other names): the frame's GetParameters, the save
 // (WriteProperties) and the load of a stored instance (a new DTM object's
 // ReadProperties and Environment up to RUNNING, as a frame opens a saved
-// instance in a new process); and that load with 2,000, 8,000 and 20,000
+// instance in a new process); and that load with 2,000, 4,000, 8,000 and 20,000
 // stored values of items the description does not know. Each must grow
 // linearly with the dataset.
 #include "fennick/dataset/clsDataManager.h"
@@ -256,10 +256,16 @@ void BM_LoadUnknownItems(benchmark::State& state)
         }
     }
     state.counters["variables"] = static_cast<double>(variables);
+    // The time per unknown item, full dataset included: the figure that
+    // stays flat while the load is linear.
+    state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate
+                                                        | benchmark::Counter::kInvert);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LoadUnknownItems)
     ->Arg(2000)
+    ->Arg(4000)
     ->Arg(8000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)

@@ -14,6 +14,7 @@ void VariableIndex::Refresh(const DocumentPtr& document)
     if (m_valid && document && m_document.lock() == document && m_list.Parent())
         return;
     m_displays.clear();
+    m_variables.clear();
     m_list = xml::XmlNode();
     m_document = document;
     m_valid = false;
@@ -35,13 +36,12 @@ void VariableIndex::Refresh(const DocumentPtr& document)
     const QLatin1String variableName("DtmVariable"), valueName("Value"), displayName("Display");
     for (xml::XmlNode variable = next(m_list.FirstChild(), variableName); variable;
          variable = next(variable.NextSibling(), variableName)) {
-        QString name;
+        const QString name = variable.Attribute(QStringLiteral("name"));
+        m_variables.append({name, variable});
         for (xml::XmlNode value = next(variable.FirstChild(), valueName); value;
              value = next(value.NextSibling(), valueName))
             for (xml::XmlNode display = next(value.FirstChild(), displayName); display;
                  display = next(display.NextSibling(), displayName)) {
-                if (name.isNull())
-                    name = variable.Attribute(QStringLiteral("name"));
                 // Document order: the first variable of a name is the one that counts.
                 if (!m_displays.contains(name))
                     m_displays.insert(name, display);
@@ -62,16 +62,27 @@ xml::XmlNode VariableIndex::Display(const DocumentPtr& document, const QString& 
     return m_displays.value(name);
 }
 
+const QList<VariableIndex::Variable>& VariableIndex::Variables(const DocumentPtr& document)
+{
+    Refresh(document);
+    return m_variables;
+}
+
 void VariableIndex::Add(const DocumentPtr& document, const QString& name, const xml::XmlNode& display)
 {
     Refresh(document);
-    if (m_valid && !m_displays.contains(name))
+    if (!m_valid)
+        return;
+    if (!m_displays.contains(name))
         m_displays.insert(name, display);
+    // display < fdt:Value < fdt:DtmVariable
+    m_variables.append({name, display.Parent().Parent()});
 }
 
 void VariableIndex::Invalidate()
 {
     m_valid = false;
     m_displays.clear();
+    m_variables.clear();
     m_list = xml::XmlNode();
 }

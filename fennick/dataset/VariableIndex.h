@@ -4,24 +4,35 @@
 // time grows with the square of the dataset; the index walks the variables
 // list once and answers each name from a map.
 //
+// It also holds every variable of the list, in document order, with its
+// name: a project that opens looks at each stored name, and drops those the
+// description does not know, without walking the tree again.
+//
 // The index belongs to one document: it is rebuilt when asked about another
 // one (the dataset was replaced or repaired) and after Invalidate(). The
 // owner keeps it in step with the variables it creates (Add) and invalidates
 // it when it removes one, so the index never holds a detached node.
 #include "platform/xml/XmlDocument.h"
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <memory>
 
 class VariableIndex {
 public:
     using DocumentPtr = std::shared_ptr<xml::XmlDocument>;
+    struct Variable {
+        QString name;
+        xml::XmlNode element; // the fdt:DtmVariable
+    };
 
     // The variables list of the document, null when it has none.
     xml::XmlNode List(const DocumentPtr& document);
     // The fdt:Display element of the first variable of that name that has
     // one; null when there is none.
     xml::XmlNode Display(const DocumentPtr& document, const QString& name);
+    // Every fdt:DtmVariable of the list, in document order.
+    const QList<Variable>& Variables(const DocumentPtr& document);
     // A variable just appended to the document's list, with its display.
     void Add(const DocumentPtr& document, const QString& name, const xml::XmlNode& display);
     void Invalidate();
@@ -36,4 +47,5 @@ private:
     bool m_valid = false;
     xml::XmlNode m_list;
     QHash<QString, xml::XmlNode> m_displays;
+    QList<Variable> m_variables;
 };

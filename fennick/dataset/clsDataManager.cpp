@@ -165,34 +165,34 @@ xml::XmlNode clsDataManager::VariablesList() const
 QStringList clsDataManager::StoredItemNames() const
 {
     QStringList names;
-    for (const xml::XmlNode& variable : VariablesList() ? VariablesList().ChildElements() : xml::XmlNodeList()) {
-        const QString name = variable.Attribute(QStringLiteral("name"));
-        if (!name.startsWith(QLatin1String("&&")))
-            names << name;
-    }
+    for (const VariableIndex::Variable& variable : m_variables.Variables(m_cache))
+        if (!variable.name.startsWith(QLatin1String("&&")))
+            names << variable.name;
     return names;
 }
 
 bool clsDataManager::DropStoredItems(const QStringList& names)
 {
-    // One walk of the list for all of them: a project may store thousands
-    // of names the description does not know.
+    // One walk of the index for all of them: a project may store thousands
+    // of names the description does not know. The caller names each one;
+    // the database trace counts them.
     QSet<QString> left(names.cbegin(), names.cend());
-    bool dropped = false;
     xml::XmlNode list = VariablesList();
-    for (const xml::XmlNode& variable : list ? list.ChildElements() : xml::XmlNodeList()) {
+    qsizetype dropped = 0;
+    // A copy: the list changes below, and the index is let go of after it.
+    const QList<VariableIndex::Variable> variables = m_variables.Variables(m_cache);
+    for (const VariableIndex::Variable& variable : variables) {
         if (left.isEmpty())
             break;
-        const QString name = variable.Attribute(QStringLiteral("name"));
-        if (!left.remove(name))
+        if (!left.remove(variable.name))
             continue;
-        list.RemoveChild(variable);
-        dropped = true;
-        Debugging::TraceDatabase(QStringLiteral("DropStoredItem: ") + name);
+        list.RemoveChild(variable.element);
+        ++dropped;
     }
-    if (dropped) {
+    if (dropped > 0) {
         m_variables.Invalidate();
         m_cache->FreeDetachedNodes();
+        Debugging::TraceDatabase(QStringLiteral("DropStoredItems: %1 variables removed").arg(dropped));
     }
     return left.isEmpty();
 }

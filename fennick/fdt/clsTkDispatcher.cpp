@@ -634,9 +634,11 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // as the description spells it: one with a blank around it or other
     // capitals is another name, whose value would otherwise stand in for
     // the item's or leave it counted missing.
+    const QStringList stored = m_data->StoredItemNames();
     QSet<QString> seen;
+    seen.reserve(stored.size());
     QStringList unknown;
-    for (const QString& name : m_data->StoredItemNames()) {
+    for (const QString& name : stored) {
         if (!seen.contains(name)) {
             seen.insert(name);
             const applet::AppletItem* item = itemManager.Item(itemManager.HandleOf(name));
@@ -655,9 +657,9 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // it, and it is dropped from the dataset so that nothing shows, exports
     // or downloads it.
     for (const QString& name : unknown) {
-        Debugging::TraceInfo(QStringLiteral("%1 is no item of this device's description: ignored")
-                                 .arg(applet::ValueAdmission::ShownName(name)));
-        itemManager.AddOpenNote({applet::OpenNote::Kind::Dropped, applet::ValueAdmission::ShownName(name), QString(), QString()});
+        const QString shown = applet::ValueAdmission::ShownName(name);
+        Debugging::TraceInfo(shown + QLatin1String(" is no item of this device's description: ignored"));
+        itemManager.AddOpenNote({applet::OpenNote::Kind::Dropped, shown, QString(), QString()});
     }
     if (!unknown.isEmpty())
         m_data->DropStoredItems(unknown);

@@ -258,6 +258,11 @@ QString XmlNode::Attribute(const QString& name) const
     xmlAttrPtr attr = FindAttribute(m_node, name);
     if (attr == nullptr)
         return QString();
+    // A parsed value is one text node: read in place rather than copied
+    // into a buffer of its own first (a stored dataset reads thousands).
+    const xmlNode* text = attr->children;
+    if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE)
+        return FromXml(text->content);
     return TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr)));
 }
 

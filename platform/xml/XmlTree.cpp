@@ -1,5 +1,7 @@
 #include "platform/xml/XmlTree.h"
 
+#include <algorithm>
+#include <functional>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlstring.h>
@@ -113,8 +115,16 @@ void GiveUp(xmlNodePtr node)
 
 void FreeDetached(DocumentState& state)
 {
-    // Every entry is a root (no parent); none lies inside another.
-    for (xmlNodePtr node : state.detached) {
+    // Every entry is a root (no parent); none lies inside another. Freed in
+    // the order of their addresses, which is about the order they were made
+    // in: taken in the set's order, thousands of subtrees removed at once
+    // (the stored items a project drops as it opens) send each free, and
+    // the allocator's later merging of the freed blocks, to another place
+    // of memory, and the cost per node grows once they no longer fit in
+    // the cache.
+    std::vector<xmlNodePtr> roots(state.detached.cbegin(), state.detached.cend());
+    std::sort(roots.begin(), roots.end(), std::less<xmlNodePtr>());
+    for (xmlNodePtr node : roots) {
         if (node->type == XML_ATTRIBUTE_NODE)
             xmlFreeProp(reinterpret_cast<xmlAttrPtr>(node));
         else
