@@ -35,6 +35,8 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
 {
     m_manager = manager;
     m_viewHandle = lViewHandle;
+    // What the components set as they start is the rules' doing, no one's value.
+    const applet::clsAppletItemManager::RuleRun rules(*m_manager);
     // A range that no device takes is found as the project stands, before a
     // rule bound below could move one of its ends: the project opens and
     // says so, and no download sends it; an upload replaces it.
@@ -189,6 +191,7 @@ QString clsStartAlwaysView::Derive(const QString& how, const twins::PairTexts* b
     if (!m_started || !m_manager)
         return QString();
     const QString source = QStringLiteral("clsStartAlwaysView (%1)").arg(how);
+    const applet::clsAppletItemManager::RuleRun rules(*m_manager);
     const QList<QVariant> was = AllValues(*m_manager);
     const QString failure = twins::AlignAtEntry(*m_manager, source, before);
     if (tell)
@@ -280,9 +283,14 @@ QString clsStartAlwaysView::DeviceIdentityChanged() const
     for (const IdentityItem& identity : kIdentity) {
         const QString entered = m_enteredIdentity.value(QLatin1String(identity.item));
         const QString device = TextOf(*m_manager, QLatin1String(identity.item), true);
-        if (!entered.isEmpty() && !device.isEmpty() && entered != device)
-            differ << QStringLiteral("the device's %1 is %2, the project's values are those of %3")
-                          .arg(QLatin1String(identity.what), device, entered);
+        if (entered.isEmpty() || device.isEmpty() || entered == device)
+            continue;
+        differ << QStringLiteral("the device's %1 is %2, the project's values are those of %3")
+                      .arg(QLatin1String(identity.what), device, entered);
+        // A value the project lacks is named as the cause.
+        if (const int32_t handle = m_manager->HandleOf(QLatin1String(identity.item));
+            handle > 0 && m_manager->SourceOf(handle).kind == applet::ValueSource::Default)
+            differ.last() += QStringLiteral(" (the project lacks %1)").arg(QLatin1String(identity.item));
     }
     if (differ.isEmpty())
         return QString();

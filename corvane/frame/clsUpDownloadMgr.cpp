@@ -5,11 +5,15 @@
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/frame/DownloadPlan.h"
 #include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/Module1.h"
 #include "mvtrivexhelper/IDeviceInfo.h"
+#include "mvtrivexhelper/clsChangeUnitValue.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
+#include "platform/applet/AppletHost.h"
+#include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
@@ -161,6 +165,12 @@ const TagRow kTagItems[] = {
     {"pbDescriptor", comm::TransferOutcome::TagChange::Field::Descriptor},
 };
 
+// The project's values the dataset check compares with the device's.
+const char* const kDatasetCheckItems[] = {
+    "ptrbModulType", "pbMultivariableFunction", "ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit",
+    "ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
+};
+
 // Upload phases of the sequence now running.
 constexpr int32_t kPhaseNone = 0;
 constexpr int32_t kPhaseRead = 1;
@@ -219,6 +229,9 @@ void clsUpDownloadMgr::Register(const std::shared_ptr<IViewEx>& myView)
     const auto manager = corvane::RequireManager(myView, kSource);
     m_view = std::dynamic_pointer_cast<clsStartAlwaysView>(myView);
     m_deviceInfo = corvane::RegisteredDeviceInfo(manager);
+    auto converter = std::make_shared<clsChangeUnitValue>();
+    converter->Register(manager);
+    m_converter = converter;
     for (const ItemRow& row : kItems)
         m_items.Add(QLatin1String(row.name), false, 0, nullptr, QString(), QLatin1String(row.key));
     m_CurrentRecordState = m_items.Item(QStringLiteral("currentRecordState"));
@@ -646,6 +659,7 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
     m_unsent.clear();
     m_devicesValues.clear();
     m_devicesValueDifferences.clear();
+    m_devicesValuesTaken = false;
     m_uploadDifferences.clear();
     SetTransferFailure(QString());
     if (const auto records = RecordManager()) {
@@ -718,10 +732,20 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         QList<EnteredRanges::GivenBack> givenBack;
         if (refusal.kind == Refusal::Kind::None && view)
             givenBack = view->GiveBackRuledRanges();
+        // A project nobody gave a value has nothing of its own to send; one
+        // that lacks a value the rules judge the others by sends nothing of
+        // what they made of another device's.
+        if (refusal.kind == Refusal::Kind::None && manager)
+            refusal = DownloadPlan::NobodysProject(*manager);
+        if (refusal.kind == Refusal::Kind::None && manager)
+            refusal = DownloadPlan::LackedIdentity(*manager);
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
         if (refusal.kind == Refusal::Kind::None)
-            refuse(Refusal::Kind::DatasetMismatch, DatasetRefusal());
+            refusal = DatasetRefusal();
+        // A range the device would not hold as sent.
+        if (refusal.kind == Refusal::Kind::None)
+            refusal = DownloadPlan::SpanTheDeviceChanges(*manager, ChainFrom(name), *m_converter);
         // What the device holds of its lock and its tag, before anything is written.
         if (refusal.kind == Refusal::Kind::None)
             KeepLockAndTag(*manager, name);
@@ -867,7 +891,7 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet:
                 const applet::AppletItem* item = manager.Item(handle);
                 if (!item || m_devicesValues.contains(handle))
                     continue;
-                const bool missing = manager.IsUnstored(handle);
+                const bool missing = manager.SourceOf(handle).kind == applet::ValueSource::Default;
                 if (!missing && !description->IsDevicesOwn(item->Name()))
                     continue;
                 m_devicesValues.insert(handle, missing);
@@ -876,15 +900,78 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet:
             }
         }
     }
+    // What this connection has not read yet is read before the first write,
+    // by the records an upload of this device reads it with.
+    if (!unknown.isEmpty())
+        unknown = ReadFirst(manager, first, unknown);
     if (!unknown.isEmpty())
         return Refusal{Refusal::Kind::ValueUnknown, QString(), unknown, QString(), QString()};
     // What the device answered in this connection is taken now, so that the
     // check and what is kept as sent see the values the records will carry.
-    const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
-    for (auto it = m_devicesValues.cbegin(); owner && it != m_devicesValues.cend(); ++it)
-        if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid())
-            TakeDevicesValue(*owner, it.key());
+    TakeKnownDevicesValues();
     return Refusal{};
+}
+
+void clsUpDownloadMgr::TakeKnownDevicesValues()
+{
+    const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    if (!owner)
+        return;
+    QList<int32_t> known;
+    bool lacked = false;
+    for (auto it = m_devicesValues.cbegin(); it != m_devicesValues.cend(); ++it)
+        if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid()) {
+            known << it.key();
+            // Only a value the rules worked from that the device holds otherwise changes what they derived.
+            lacked = lacked || (it.value() && !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()));
+        }
+    for (const int32_t handle : known)
+        TakeDevicesValue(*owner, handle);
+    // What the rules derived from a value the project lacked (a range's
+    // copies) they derive again from the device's.
+    const auto view = m_view.lock();
+    if (!lacked || !view)
+        return;
+    if (const QString failure = view->ValuesEntered(QStringLiteral("the device's values of what the project lacks were taken"));
+        !failure.isEmpty())
+        applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, failure));
+    for (auto& [handle, value] : m_sent)
+        if (const applet::AppletItem* item = owner->Item(handle))
+            value = item->Value();
+}
+
+QStringList clsUpDownloadMgr::ReadFirst(const applet::clsAppletItemManager& manager, const QString& first,
+                                        const QStringList& items)
+{
+    const auto description = manager.GetDescription();
+    QStringList records;
+    QStringList unread = items;
+    for (const QString& sequenceName : QStringList{kUpload} + UploadList()) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || record->kind != applet::RecordKind::Read || records.contains(record->name))
+                continue;
+            const qsizetype before = unread.size();
+            for (const applet::FieldLayout& field : record->response)
+                unread.removeIf([&](const QString& item) { return item.compare(field.item, Qt::CaseInsensitive) == 0; });
+            if (unread.size() < before)
+                records << record->name;
+        }
+    }
+    if (records.isEmpty())
+        return unread;
+    std::shared_ptr<applet::AppletHost> host;
+    if (const auto owner = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr)
+        owner->GetApplet(host);
+    int32_t result = applet::kResultNotInitialised;
+    if (host)
+        host->ReadFirst(first, records, result);
+    if (result != applet::kResultOk)
+        return items;
+    applet::AppletTrace::Info(QStringLiteral("%1: %2 reads %3 first: this device's value of %4 is read before the first write")
+                                  .arg(kSource, first, records.join(QStringLiteral(", ")), items.join(QStringLiteral(", "))));
+    return unread;
 }
 
 void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle)
@@ -934,6 +1021,9 @@ comm::TransferOutcome::Difference clsUpDownloadMgr::ItemDifference(comm::Transfe
 
 void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
 {
+    // Before the first write: what the records read first brought.
+    if (!std::exchange(m_devicesValuesTaken, true))
+        TakeKnownDevicesValues();
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     // The device's own values a read record of the chain brought (the
     // temperature block's limits and minimum span) judge a range the rules
@@ -1117,18 +1207,34 @@ void clsUpDownloadMgr::TellUploadDifferences()
     });
 }
 
-QString clsUpDownloadMgr::DatasetRefusal() const
+comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const
 {
+    using Refusal = comm::TransferOutcome::Refusal;
     const auto view = m_view.lock();
     const auto check = view && view->Components().Contains(kDatasetValidKey)
                            ? std::dynamic_pointer_cast<clsDatasetValid>(view->Components().Item(kDatasetValidKey))
                            : nullptr;
     if (!check)
-        return QStringLiteral("the dataset cannot be checked against the device");
-    QString refusal = check->Refusal();
-    if (refusal.isEmpty())
-        refusal = check->BeyondDeviceLimits();
-    return refusal.isEmpty() ? QString() : QStringLiteral("the dataset does not fit the device: ") + refusal;
+        return Refusal{Refusal::Kind::Other, {}, {}, {}, QStringLiteral("the dataset cannot be checked against the device")};
+    Refusal refusal;
+    refusal.kind = Refusal::Kind::DatasetMismatch;
+    refusal.detail = check->Refusal();
+    if (refusal.detail.isEmpty())
+        refusal.detail = check->BeyondDeviceLimits();
+    if (refusal.detail.isEmpty())
+        return Refusal{};
+    // A value the check compares that the project lacks is named as the cause.
+    QStringList lacked;
+    if (const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr)
+        for (const char* name : kDatasetCheckItems)
+            if (const int32_t handle = manager->HandleOf(QLatin1String(name));
+                handle > 0 && manager->SourceOf(handle).kind == applet::ValueSource::Default)
+                lacked << QLatin1String(name);
+    if (!lacked.isEmpty()) {
+        refusal.kind = Refusal::Kind::DatasetLacks;
+        refusal.items = lacked;
+    }
+    return refusal;
 }
 
 void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why, End end)

@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 
+class IChangeUnitValue;
 class IDeviceInfo;
 class clsRecordMgr;
 class clsStartAlwaysView;
@@ -130,9 +131,17 @@ private:
     // or by a read record of the chain before the write); "" or which one's
     // value this device never answered.
     comm::TransferOutcome::Refusal KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first);
+    // Has the sequence first, waiting in its request state, read the items
+    // first by the read records of this device's upload; the items no such
+    // record reads (all of them when the host refuses).
+    QStringList ReadFirst(const applet::clsAppletItemManager& manager, const QString& first, const QStringList& items);
     // The project takes the device's value of such an item before a record
     // sends it; a value that differed, or a missing one, is named once.
     void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);
+    // The project takes every such value the device answered so far; where
+    // one the project lacked is among them, the rules derive again what
+    // they derived from it as the values entered.
+    void TakeKnownDevicesValues();
     // A write record is about to be sent: the device's values it carries.
     void BeforeRecordWrite(const QString& record);
     // The items of the project's that hold a value of their own (other than
@@ -162,8 +171,9 @@ private:
     // the device's answers, with what the device holds.
     void TellUploadDifferences();
     // Why the dataset does not fit the connected device (module, cell,
-    // multivariable function), as the window's check finds; "" when it fits.
-    QString DatasetRefusal() const;
+    // multivariable function), as the window's check finds, naming a value
+    // the check compares that the project lacks; no refusal when it fits.
+    comm::TransferOutcome::Refusal DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed (end).
     void RestoreLockAfter(const QString& failedSequence, const QString& why,
@@ -205,6 +215,7 @@ private:
     clsAppItemCollection m_items;
     clsSeqItemCollection m_sequences;
     std::shared_ptr<IDeviceInfo> m_deviceInfo;
+    std::shared_ptr<IChangeUnitValue> m_converter;
     std::shared_ptr<clsAppItem> m_CurrentRecordState;
     bool m_burnDelayPending = false;
     bool m_abortPending = false;
@@ -225,6 +236,8 @@ private:
     QHash<int32_t, bool> m_devicesValues;
     // Each of them named, the device's own that differed and every one the project lacked.
     QList<comm::TransferOutcome::Difference> m_devicesValueDifferences;
+    // The values read before the first write were taken (at the first write).
+    bool m_devicesValuesTaken = false;
     // Item handle and why the running download does not send it.
     QList<QPair<int32_t, comm::TransferOutcome::Difference::NotSentReason>> m_unsent;
     // What the end of the last upload told (TellUploadDifferences).

@@ -39,6 +39,12 @@ int32_t SizeOf(const applet::clsAppletItemManager& manager, const QString& name)
     return item ? item->Size() : 0;
 }
 
+// Whether the item holds a value nobody gave.
+bool Nobodys(const applet::clsAppletItemManager& manager, int32_t handle)
+{
+    return manager.SourceOf(handle).kind == applet::ValueSource::Default;
+}
+
 // Whether two texts of one item are the same value.
 bool Same(TwinKind kind, const QString& a, const QString& b)
 {
@@ -90,7 +96,9 @@ bool Agree(const applet::clsAppletItemManager& manager, const TwinPair& pair, co
     case TwinKind::Text:
         return AsTwin(manager, pair, QLatin1String(pair.standard), block) == standard;
     case TwinKind::Date:
-        return block.isEmpty() || block == standard;
+        // An empty block date is sent as blanks, which the device takes as
+        // its first date: the pair holds one date all the same.
+        return block == standard;
     case TwinKind::Number:
         return Same(pair.kind, standard, block);
     }
@@ -122,9 +130,11 @@ QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& sourc
         const bool blockChanged = before && !Same(pair.kind, (*before)[index][1], block.value);
         // An item the stored project lacks takes its stored twin's value:
         // the default it holds is no value of the project's.
-        const bool standardMissing = manager.IsUnstored(standard.handle) && !manager.IsUnstored(block.handle);
-        const bool blockMissing = manager.IsUnstored(block.handle) && !manager.IsUnstored(standard.handle);
-        const bool blockWins = standardMissing || (blockChanged && !standardChanged && !blockMissing);
+        const bool standardMissing = Nobodys(manager, standard.handle) && !Nobodys(manager, block.handle);
+        const bool blockMissing = Nobodys(manager, block.handle) && !Nobodys(manager, standard.handle);
+        // An empty date is no date to give the standard item.
+        const bool noDate = pair.kind == TwinKind::Date && block.value.isEmpty();
+        const bool blockWins = !noDate && (standardMissing || (blockChanged && !standardChanged && !blockMissing));
         const char* from = blockWins ? pair.block : pair.standard;
         const char* to = blockWins ? pair.standard : pair.block;
         const QString value = AsTwin(manager, pair, QLatin1String(to), blockWins ? block.value : standard.value);
@@ -136,16 +146,25 @@ QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& sourc
                      : blockWins ? QStringLiteral("only the block's item changed")
                                  : QStringLiteral("the two items disagreed, the standard item's value is taken")));
         const Side& source = blockWins ? block : standard;
+        const Side& target = blockWins ? standard : block;
+        const applet::ItemSource sourceSource = manager.SourceOf(source.handle);
         int32_t failed = 0;
-        manager.PutValueAsText(blockWins ? standard.handle : block.handle, value, failed);
+        manager.PutValueAsText(target.handle, value, failed);
+        // A twin's value nobody gave stays nobody's.
+        if (failed == 0)
+            manager.SetSource(target.handle, sourceSource.kind == applet::ValueSource::Default
+                                                 ? sourceSource
+                                                 : applet::ItemSource{applet::ValueSource::Twin, source.handle});
         // The twin rule that the write runs copies the packed (upper-case)
         // text back into the block's item: the block keeps its own text.
         QString after;
         int32_t unread = 0;
         if (failed == 0)
             manager.GetValueAsText(source.handle, after, false, unread);
-        if (failed == 0 && unread == 0 && after.trimmed() != source.value)
+        if (failed == 0 && unread == 0 && after.trimmed() != source.value) {
             manager.PutValueAsText(source.handle, source.value, failed);
+            manager.SetSource(source.handle, sourceSource);
+        }
         if (failed != 0)
             return QStringLiteral("\"%1\" refuses \"%2\" of \"%3\" (%4): the device would take two values")
                 .arg(QLatin1String(to), value, QLatin1String(from))

@@ -17,7 +17,7 @@ namespace twins {
 
 enum class TwinKind {
     Text,   // the standard item holds the block's text packed: upper case, its packed capacity
-    Date,   // both hold yyyy-MM-dd; an empty block date is none to give
+    Date,   // both hold yyyy-MM-dd; an empty block date takes the standard item's
     Number, // both hold the same number
 };
 

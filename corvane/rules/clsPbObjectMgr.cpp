@@ -2,6 +2,7 @@
 #include "corvane/rules/TwinItems.h"
 #include "mvtrivexhelper/clsDebugInfo.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "mvtrivexhelper/clsDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/enmRegMask.h"
@@ -23,6 +24,8 @@ const QString kMeterOptionLimit = QStringLiteral("&&ObjectLimit&&pbMeterOption")
 const QString kMeterOption = QStringLiteral("pbMeterOption");
 const QString kDeviceType = QStringLiteral("_mfrDeviceTypeHART");
 const QString kGetDeviceInfo = QStringLiteral("GetDeviceInfo");
+// The tag the DTM gives every new dataset.
+const QString kNewDatasetTag = QStringLiteral("XI XXX");
 
 using Changed2 = void (clsPbObjectMgr::*)(const QString&, bool);
 using Changed = void (clsPbObjectMgr::*)(const QString&);
@@ -235,6 +238,14 @@ void clsPbObjectMgr::appGenericTagName_ValueChanged2(const QString& /*Value*/, b
 {
     if (suppressRule)
         return;
+    // The tag every new dataset is given is nobody's: a tag the project's
+    // device item holds of someone's (a stored file, a default dataset) stays.
+    if (m_items.Item(kProjectTag)->StringValue().trimmed() == kNewDatasetTag) {
+        const auto& item = m_items.Item(kDeviceTag);
+        const auto& manager = item->Manager();
+        if (manager && manager->SourceOf(item->ItemHandle()).kind != applet::ValueSource::Default)
+            return;
+    }
     CopyProjectToDevice(kProjectTag, kDeviceTag, kTagLimit.hartLength, kTagLimit.fieldbusLength,
                         Source("appGenericTagName_ValueChanged2"));
 }

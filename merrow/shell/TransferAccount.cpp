@@ -74,7 +74,8 @@ constexpr WarningRow kWarningTexts[] = {
 };
 
 // Why a download was refused before its first write: %1 the captions of the
-// values concerned, %2 the value, %3 the refusing part's own words.
+// values concerned, %2 the value, %3 the refusing part's own words, %4 the
+// device's value, %5 a range's upper end, %6 its unit.
 struct RefusalRow {
     Refusal::Kind kind;
     int16_t textId;
@@ -87,6 +88,10 @@ constexpr RefusalRow kRefusalTexts[] = {
     {Refusal::Kind::ValueDoesNotFit, 3930}, // "%1 cannot be written as %2: %3"
     {Refusal::Kind::ItemUnknown, 3931},     // "the values could not be checked before writing (%3)"
     {Refusal::Kind::EnteredUnfit, 3936},    // "A value of the project does not fit the device: %3"
+    {Refusal::Kind::OnlyDefaults, 3957},    // "The project holds the description's defaults: ..."
+    {Refusal::Kind::IdentityLacked, 3958},  // "The project lacks %1, which ...: they took %2, the device holds %4; ..."
+    {Refusal::Kind::DatasetLacks, 3959},    // "The dataset does not fit the device: %3; the project lacks %1."
+    {Refusal::Kind::SpanTooNarrow, 3945},   // "The range %2 to %5 %6 (%1) is narrower than ... %4 %6: ..."
     {Refusal::Kind::Other, 3931},
 };
 
@@ -203,7 +208,8 @@ QString RefusalLine(const Refusal& refusal, const transferaccount::LabelOf& labe
         if (row.kind == refusal.kind)
             return global::FillPlaceholders(global::LoadLocalizedText(row.textId),
                                             {Captions(refusal.items, QString(), labelOf), Shown(refusal.value),
-                                             refusal.detail});
+                                             refusal.detail, Shown(refusal.device), Shown(refusal.upper),
+                                             refusal.unit});
     return QString();
 }
 

@@ -712,6 +712,10 @@ frmSelectDefaultDataset::WriteDataset(const QString& deviceType, const QString& 
         ConvertIntoNewUnits(held, refused);
         m_appUniversal->UnRegister();
     }
+    // The dataset is the user's choice as a whole: the values it leaves as
+    // they were are chosen with it.
+    if (const auto view = viewRef(); const auto manager = view ? view->appletItemManagerRef() : nullptr)
+        manager->TakeDefaultsAsChosen();
     m_appInCompatibleDataset->SetStringValue(QStringLiteral("0"));
     // A value of the device's own read from it stays the device's; the user
     // learns which the dataset would have given otherwise.

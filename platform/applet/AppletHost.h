@@ -4,7 +4,9 @@
 // records, keeps its values in the instance-data store and starts views.
 // Members in slot order; each reports through its trailing out-parameter,
 // 0 meaning success (AppletResults.h for the other codes).
+#include "platform/applet/AppletResults.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -62,6 +64,14 @@ public:
     virtual void fncCloseForm(const QString& formName, int32_t& result) = 0;
     // Copies the values a sequence read from the device into the dataset.
     virtual void StartAdjust(const QString& sequenceName, int32_t& result) = 0;
+    // A sequence that waits in its request state runs the read records given
+    // first once it runs (SequenceRunner::ReadFirst); 0, or why not.
+    virtual void ReadFirst(const QString& sequenceName, const QStringList& records, int32_t& result)
+    {
+        (void)sequenceName;
+        (void)records;
+        result = kResultUnknownSequence;
+    }
     // Reads or writes a dataset file chosen through the dialog service;
     // returns when the load or save is complete.
     virtual void LoadDataset(int32_t& result) = 0;

@@ -33,6 +33,7 @@ void AppletItem::ResetValue()
 {
     m_value = m_definition.initial;
     m_valid = false;
+    m_source = ItemSource{};
 }
 
 } // namespace applet

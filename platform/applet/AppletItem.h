@@ -5,6 +5,7 @@
 // value: their shadow follows the dataset value.
 #include "platform/applet/ItemValue.h"
 #include "platform/applet/SubItemName.h"
+#include "platform/applet/ValueSource.h"
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -50,8 +51,12 @@ public:
     // For working items the same as SetValue.
     bool SetShadow(const QVariant& value);
     // The dataset value back to the description default, invalid; the shadow
-    // value (what the device reported) stays.
+    // value (what the device reported) stays. Nobody gave it then.
     void ResetValue();
+
+    // Where the dataset value came from; the description's default at first.
+    const ItemSource& Source() const { return m_source; }
+    void SetSource(ItemSource source) { m_source = source; }
 
 private:
     int32_t m_handle;
@@ -61,6 +66,7 @@ private:
     QVariant m_shadow;
     bool m_valid = false;
     bool m_shadowValid = false;
+    ItemSource m_source;
 };
 
 } // namespace applet

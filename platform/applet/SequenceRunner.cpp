@@ -76,6 +76,7 @@ int32_t SequenceRunner::Start(const QString& name)
     if (!sequence->records.isEmpty() && m_comm.State() != ConnectState::Connected)
         return kResultNotConnected;
     m_sequence = sequence;
+    m_plan = sequence->records;
     m_phase = Phase::Starting;
     m_next = 0;
     m_autoAdjust = false;
@@ -169,7 +170,7 @@ void SequenceRunner::NextRecord()
 {
     if (m_phase != Phase::Running || m_stopRequested)
         return;
-    if (m_next >= m_sequence->records.size()) {
+    if (m_next >= m_plan.size()) {
         Finish(true);
         return;
     }
@@ -178,7 +179,7 @@ void SequenceRunner::NextRecord()
         Finish(false);
         return;
     }
-    const DescRecord* record = m_description->FindRecord(m_sequence->records[m_next]);
+    const DescRecord* record = m_description->FindRecord(m_plan[m_next]);
     if (!record) {
         Finish(false);
         return;
@@ -192,12 +193,12 @@ void SequenceRunner::OnRecordDone(RecordOutcome outcome)
         return;
     if (outcome == RecordOutcome::Failed) {
         AppletTrace::Error(QStringLiteral("Sequence %1 failed at record %2")
-                               .arg(m_sequence->name, m_sequence->records.value(m_next)));
+                               .arg(m_sequence->name, m_plan.value(m_next)));
         Finish(false);
         return;
     }
     ++m_next;
-    const auto count = m_sequence->records.size();
+    const auto count = m_plan.size();
     Set(m_progressHandle, count > 0 ? static_cast<qint64>(m_next) * 100 / count : 100, true);
     if (m_phase != Phase::Running)
         return;
@@ -225,6 +226,23 @@ void SequenceRunner::Finish(bool success)
     Set(m_stateHandle, SequenceState::Ready);
     if (adjust)
         LaterAdjust(sequence);
+}
+
+int32_t SequenceRunner::ReadFirst(const QString& name, const QStringList& records)
+{
+    if (m_shutdown)
+        return kResultNotInitialised;
+    if (!m_sequence || m_phase != Phase::Requesting || m_sequence->name.compare(name, Qt::CaseInsensitive) != 0)
+        return kResultBusy;
+    QStringList first;
+    for (const QString& name : records) {
+        const DescRecord* record = m_description->FindRecord(name);
+        if (!record || record->kind != RecordKind::Read)
+            return kResultInvalidArgument;
+        first << record->name;
+    }
+    m_plan = first + m_plan;
+    return kResultOk;
 }
 
 int32_t SequenceRunner::StartAdjust(const QString& name)

@@ -33,6 +33,10 @@ public:
     // Result codes of AppletHost::StartSequence and StartAdjust.
     int32_t Start(const QString& name);
     int32_t StartAdjust(const QString& name);
+    // While the named sequence waits in its request state, its controller
+    // may have the read records given run first, once it lets the sequence
+    // run: what they read (shadow values) is known before the first write.
+    int32_t ReadFirst(const QString& name, const QStringList& records);
     bool IsBusy() const { return m_phase != Phase::Idle; }
     QString RunningSequence() const;
 
@@ -68,6 +72,8 @@ private:
     RecordRunner m_records;
     Phase m_phase = Phase::Idle;
     const DescSequence* m_sequence = nullptr;
+    // The records the running sequence runs: its own, after those read first.
+    QStringList m_plan;
     int m_next = 0;
     bool m_autoAdjust = false;
     bool m_stopRequested = false;

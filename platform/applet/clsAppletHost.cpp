@@ -156,7 +156,7 @@ void clsAppletHost::NoteWhatEntered()
         if (reset != m_unstoredDefaults.cend() && !ItemValue::Equal(item->Type(), *reset, item->Value()))
             notes.append({OpenNote::Kind::Missing, item->Name(), QString(),
                           ItemValue::ToText(item->Type(), item->Value(), item->Style())});
-        else if (m_manager->IsUnstored(handle))
+        else if (reset != m_unstoredDefaults.cend())
             notes.append({OpenNote::Kind::Missing, item->Name(), QString(), QString()});
         else if (stored.isValid() && !ItemValue::Equal(item->Type(), stored, item->Value()))
             notes.append({OpenNote::Kind::SetOnEntry, item->Name(), i < m_loadedTexts.size() ? m_loadedTexts.at(i) : QString(),
@@ -264,6 +264,14 @@ void clsAppletHost::ForceSequence(const QString& sequenceName, int32_t& result)
     StartSequence(sequenceName, result);
 }
 
+void clsAppletHost::ReadFirst(const QString& sequenceName, const QStringList& records, int32_t& result)
+{
+    result = Initialised() ? m_sequences->ReadFirst(sequenceName, records) : kResultNotInitialised;
+    if (result != 0)
+        AppletTrace::Error(QStringLiteral("Sequence %1 does not read %2 first: %3")
+                               .arg(sequenceName, records.join(QStringLiteral(", ")), ResultText(result)));
+}
+
 void clsAppletHost::StartAdjust(const QString& sequenceName, int32_t& result)
 {
     result = Initialised() ? m_sequences->StartAdjust(sequenceName) : kResultNotInitialised;
@@ -348,25 +356,20 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     m_refusal.clear();
     if (const int32_t read = ReadStoredValues(values, &m_refusal, &texts); read != kResultOk)
         return read;
-    QSet<int32_t> unstored;
+    // A value the project never had is nobody's: a download leaves the
+    // device's, and a twin that was stored gives it its value.
     m_unstoredDefaults.clear();
     for (const auto& [handle, stored] : values) {
         if (stored.isValid()) {
-            m_manager->Load(handle, stored);
+            m_manager->Load(handle, stored, ValueSource::Stored);
         } else {
             m_manager->ResetToDefault(handle);
-            unstored.insert(handle);
             m_unstoredDefaults.insert(handle, m_manager->Item(handle)->Value());
         }
     }
-    // A value the project never had is none of the user's: a download leaves
-    // the device's, and a twin that was stored gives it its value.
-    // A store that holds nothing is a new project: its defaults are its own.
-    if (unstored.size() == values.size()) {
-        unstored.clear();
+    // A store that holds nothing is a new project: named once as such, not item by item.
+    if (m_unstoredDefaults.size() == values.size())
         m_unstoredDefaults.clear();
-    }
-    m_manager->SetUnstored(std::move(unstored));
     m_loaded = values;
     m_loadedTexts = texts;
     // A value stored in another text than the one it is held as is a change

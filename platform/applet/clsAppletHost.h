@@ -56,6 +56,7 @@ public:
     void fncSetDBInstance(const std::shared_ptr<IFbInstanceData>& store, int32_t& code) override;
     void StartSequence(const QString& sequenceName, int32_t& result) override;
     void ForceSequence(const QString& sequenceName, int32_t& result) override;
+    void ReadFirst(const QString& sequenceName, const QStringList& records, int32_t& result) override;
     void StartSingleView(const QString& formName, int32_t& result) override;
     void fncCloseForm(const QString& formName, int32_t& result) override;
     void StartAdjust(const QString& sequenceName, int32_t& result) override;

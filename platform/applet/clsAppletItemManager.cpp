@@ -403,7 +403,8 @@ void clsAppletItemManager::Deliver(AppletItem& item, Change change, int32_t extr
     // next turn of the event loop instead of under that code.
     std::shared_ptr<AppletHost> host = m_host.lock();
     const int32_t handle = item.Handle();
-    ++m_deliveryDepth;
+    if (m_deliveryDepth++ == 0)
+        m_deliveryRoot = handle;
     for (const auto& registration : targets) {
         if (!registration->alive)
             continue;
@@ -436,7 +437,8 @@ void clsAppletItemManager::Deliver(AppletItem& item, Change change, int32_t extr
             ++gLiveNotifications;
         CallView(view, *registration, handle, shadowFlag, state);
     }
-    --m_deliveryDepth;
+    if (--m_deliveryDepth == 0)
+        m_deliveryRoot = 0;
     Prune();
     if (host && host.use_count() == 1)
         loop::PostToLoop([host = std::move(host)] {});
@@ -510,9 +512,20 @@ bool clsAppletItemManager::Write(int32_t handle, const QVariant& storedValue, Wr
     AppletItem* item = Item(handle);
     if (!item)
         return false;
-    if (origin == WriteOrigin::Adjust || (origin == WriteOrigin::Client && m_deliveryDepth == 0))
-        m_unstored.remove(handle);
-    if (!item->SetValue(storedValue))
+    const bool changed = item->SetValue(storedValue);
+    const bool rule = m_deliveryDepth > 0 || m_ruleRuns > 0;
+    if (origin == WriteOrigin::Adjust) {
+        item->SetSource({ValueSource::Device, 0});
+    } else if (origin == WriteOrigin::Client && !rule) {
+        item->SetSource({ValueSource::Stored, 0});
+    } else if (origin == WriteOrigin::Client && changed) {
+        const AppletItem* cause = m_deliveryDepth > 0 ? Item(m_deliveryRoot) : nullptr;
+        if (cause && !cause->IsPersistent())
+            cause = nullptr;
+        const bool nobodys = (cause ? cause->Source() : item->Source()).kind == ValueSource::Default;
+        item->SetSource({nobodys ? ValueSource::Default : ValueSource::Rule, cause ? cause->Handle() : 0});
+    }
+    if (!changed)
         return true;
     int32_t extra = 0;
     if (item->IsDeviceParameter()
@@ -538,10 +551,52 @@ bool clsAppletItemManager::WriteShadow(int32_t handle, const QVariant& storedVal
     return true;
 }
 
-void clsAppletItemManager::Load(int32_t handle, const QVariant& storedValue)
+void clsAppletItemManager::Load(int32_t handle, const QVariant& storedValue, ValueSource source)
+{
+    if (AppletItem* item = Item(handle)) {
+        item->SetValue(storedValue);
+        item->SetSource({source, 0});
+    }
+}
+
+const ItemSource& clsAppletItemManager::SourceOf(int32_t handle) const
+{
+    static const ItemSource kNone;
+    const AppletItem* item = Item(handle);
+    return item ? item->Source() : kNone;
+}
+
+void clsAppletItemManager::SetSource(int32_t handle, ItemSource source)
 {
     if (AppletItem* item = Item(handle))
-        item->SetValue(storedValue);
+        item->SetSource(source);
+}
+
+bool clsAppletItemManager::IsProjectsDeviceValue(const AppletItem& item) const
+{
+    return item.IsPersistent() && item.IsDeviceParameter()
+           && (!m_description || m_description->OwnerOf(item.Name()) == ItemOwner::Project);
+}
+
+void clsAppletItemManager::TakeDefaultsAsChosen()
+{
+    for (const auto& item : m_items)
+        if (IsProjectsDeviceValue(*item) && item->Source().kind == ValueSource::Default)
+            item->SetSource({ValueSource::Stored, 0});
+}
+
+bool clsAppletItemManager::HoldsOnlyDefaults() const
+{
+    bool any = false;
+    for (const auto& item : m_items) {
+        if (!IsProjectsDeviceValue(*item))
+            continue;
+        any = true;
+        const ValueSource source = item->Source().kind;
+        if (source == ValueSource::Stored || source == ValueSource::Twin || source == ValueSource::Device)
+            return false;
+    }
+    return any;
 }
 
 void clsAppletItemManager::ResetToDefault(int32_t handle)

@@ -123,15 +123,40 @@ public:
     // (nothing changed then). Notifies when the value changed.
     bool Write(int32_t handle, const QVariant& storedValue, WriteOrigin origin);
     bool WriteShadow(int32_t handle, const QVariant& storedValue);
-    // Sets a value without notifying (reload); the refresh follows separately.
-    void Load(int32_t handle, const QVariant& storedValue);
+    // Sets a value without notifying (reload), from the source given; the
+    // refresh follows separately.
+    void Load(int32_t handle, const QVariant& storedValue, ValueSource source = ValueSource::Stored);
+    // Back to the description default, which nobody gave.
     void ResetToDefault(int32_t handle);
-    // The persistent items the stored project held no value for as it was
-    // loaded (written without them): they hold the description default, a
-    // value no one gave. A value given since (a value operation outside a
-    // rule, the device's by an upload) takes the mark away.
-    void SetUnstored(QSet<int32_t> handles) { m_unstored = std::move(handles); }
-    bool IsUnstored(int32_t handle) const { return m_unstored.contains(handle); }
+    // Where each dataset value came from. A write sets it by its road: a
+    // value operation outside any notification and rule run is the user's
+    // (stored); one made while a change is delivered, or in a RuleRun, is a
+    // rule's, caused by the item whose change is delivered; an adjust is the
+    // device's. A rule's value drawn from a value nobody gave is nobody's
+    // (where no cause is known: a rule that moves a value nobody gave), and
+    // a rule's write that changes nothing leaves the source as it was.
+    // Whoever knows better (a twin taken at entry) sets it after the write.
+    const ItemSource& SourceOf(int32_t handle) const;
+    void SetSource(int32_t handle, ItemSource source);
+    // While one lives, the value operations made outside any notification
+    // are a rule's too: the rules a component runs itself as values enter.
+    class RuleRun {
+    public:
+        explicit RuleRun(clsAppletItemManager& manager) : m_manager(manager) { ++m_manager.m_ruleRuns; }
+        ~RuleRun() { --m_manager.m_ruleRuns; }
+        RuleRun(const RuleRun&) = delete;
+        RuleRun& operator=(const RuleRun&) = delete;
+
+    private:
+        clsAppletItemManager& m_manager;
+    };
+    // No device value of the project's was given by anyone (stored, a twin's
+    // or read from the device): the project holds the description's
+    // defaults and what the rules made of them, as a new project does.
+    bool HoldsOnlyDefaults() const;
+    // A dataset chosen as a whole (a default dataset) is the user's choice:
+    // each device value of the project's that nobody gave becomes stored.
+    void TakeDefaultsAsChosen();
     // One refresh to every live registration, in registration order.
     void RefreshAll();
     bool HasRegistrations(int32_t handle) const;
@@ -181,6 +206,9 @@ private:
     enum class Change { Value, Shadow, Refresh };
 
     void BuildItems();
+    // A persistent device value the project, not the device, owns.
+    bool IsProjectsDeviceValue(const AppletItem& item) const;
+    void AddItem(AppletItemDefinition definition);
     AppletItem* Checked(int32_t handle, ValueAccess access, int32_t& failed);
     bool PutChecked(int32_t handle, ValueAccess access, int32_t& failed,
                     const std::function<bool(const AppletItem&, QVariant&)>& convert);
@@ -217,8 +245,10 @@ private:
     std::vector<std::weak_ptr<Registration>> m_refreshQueue;
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
-    QSet<int32_t> m_unstored;
     QList<OpenNote> m_openNotes;
+    // The item whose change the outermost delivery carries; 0 outside one.
+    int32_t m_deliveryRoot = 0;
+    int m_ruleRuns = 0;
     ChangeObserver m_changeObserver;
     ViewObserver m_viewObserver;
     std::function<void()> m_intervalObserver;

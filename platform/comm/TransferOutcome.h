@@ -102,12 +102,23 @@ struct TransferOutcome {
             ValueDoesNotFit,  // `items` of `record` cannot be sent as `value`
             ItemUnknown,      // `record` carries `items`, which the description does not know
             EnteredUnfit,     // a value as it entered the project does not fit the device: `detail`
+            OnlyDefaults,     // the project holds nothing but the description's defaults
+            IdentityLacked,   // the project lacks `items`, which the rules judge its values by: they
+                              // took `value`, the device holds `device`
+            DatasetLacks,     // as DatasetMismatch (`detail`), and the project lacks `items` the check compares
+            SpanTooNarrow,    // the range `items` `value` to `upper` `unit` is narrower than the
+                              // device's minimum span `device` (in `unit`)
             Other,            // `detail` says what
         };
         Kind kind = Kind::None;
         QString record;
         QStringList items;
         QString value;
+        // A range's upper end (value holds its lower end) and the unit both are in.
+        QString upper;
+        QString unit;
+        // The device's value the refusal compares the project's with.
+        QString device;
         // Why in words, as the part that refused gave it.
         QString detail;
         bool operator==(const Refusal&) const = default;

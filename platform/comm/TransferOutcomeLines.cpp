@@ -75,7 +75,8 @@ const WarningRow kWarnings[] = {
 };
 
 // Why a download was refused before its first write: %1 the record, %2 the
-// items, %3 the value, %4 the refusing part's own words.
+// items, %3 the value, %4 the refusing part's own words, %5 the device's
+// value, %6 a range's upper end, %7 the unit.
 struct RefusalRow {
     Refusal::Kind kind;
     const char* text;
@@ -90,6 +91,15 @@ const RefusalRow kRefusals[] = {
     {Refusal::Kind::ValueDoesNotFit, "record %1: %4"},
     {Refusal::Kind::ItemUnknown, "record %1 carries %2, which is not known"},
     {Refusal::Kind::EnteredUnfit, "%4"},
+    {Refusal::Kind::OnlyDefaults,
+     "the project holds the description's defaults: read the device, or choose a default dataset"},
+    {Refusal::Kind::IdentityLacked,
+     "the project lacks %2, which the rules judge its values by: they took %3, the device holds %5; upload the "
+     "device's values first"},
+    {Refusal::Kind::DatasetLacks, "the dataset does not fit the device: %4; the project lacks %2"},
+    {Refusal::Kind::SpanTooNarrow,
+     "the range %3 to %6 %7 (%2) is narrower than this device's minimum span %5 %7: the device would not hold it as "
+     "sent"},
     {Refusal::Kind::Other, "%4"},
 };
 
@@ -188,7 +198,8 @@ QString RefusalText(const Refusal& refusal)
     for (const RefusalRow& row : kRefusals)
         if (row.kind == refusal.kind)
             return Fill(QString::fromUtf8(row.text),
-                        {refusal.record, refusal.items.join(QStringLiteral(", ")), refusal.value, refusal.detail});
+                        {refusal.record, refusal.items.join(QStringLiteral(", ")), refusal.value, refusal.detail,
+                         refusal.device, refusal.upper, refusal.unit});
     return QString();
 }
 

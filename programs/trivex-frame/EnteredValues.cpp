@@ -1,6 +1,8 @@
 #include "programs/trivex-frame/EnteredValues.h"
-#include "corvane/rules/TwinItems.h"
+#include "platform/applet/AppletItem.h"
+#include "platform/applet/ItemValue.h"
 #include "platform/applet/ValueAdmission.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include <QLocale>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -71,29 +73,52 @@ QString Line(const Change& change)
                                                                             Quoted(change.stored));
 }
 
-QStringList Unmatched(const QString& stored, const QString& held)
+const char* const kOnlyDefaults =
+    "the project holds the description's defaults: read the device, or choose a default dataset";
+
+QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager& manager)
 {
-    const QMap<QString, QString> heldValues = Values(held);
     const QMap<QString, QString> storedValues = Values(stored);
     QStringList lines;
-    if (heldValues.isEmpty() || storedValues.isEmpty())
+    if (storedValues.isEmpty())
         return lines;
-    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it)
-        if (!it.key().startsWith(QLatin1String("&&")) && !heldValues.contains(it.key()))
+    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it) {
+        const applet::AppletItem* item = manager.Item(manager.HandleOf(it.key()));
+        if (!it.key().startsWith(QLatin1String("&&")) && (!item || !item->IsPersistent() || item->Name() != it.key()))
             lines << QStringLiteral("%1 is no item of this device's description: ignored")
                          .arg(applet::ValueAdmission::ShownName(it.key()));
-    for (auto it = heldValues.cbegin(); it != heldValues.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("&&")) || storedValues.contains(it.key()))
+    }
+    if (manager.HoldsOnlyDefaults()) {
+        lines << QLatin1String(kOnlyDefaults);
+        return lines;
+    }
+    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        if (!item->IsPersistent() || item->Name().startsWith(QLatin1String("&&")) || storedValues.contains(item->Name()))
             continue;
         // A twin the file holds gives the item its value; else the device keeps its own.
-        const twins::TwinPair* pair = twins::FindPair(it.key());
-        const QString twin = !pair ? QString()
-                             : it.key().compare(QLatin1String(pair->standard), Qt::CaseInsensitive) == 0
-                                 ? QLatin1String(pair->block)
-                                 : QLatin1String(pair->standard);
-        lines << (storedValues.contains(twin)
-                      ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2").arg(it.key(), twin)
-                      : QStringLiteral("%1 is missing from the stored project").arg(it.key()));
+        const applet::AppletItem* twin =
+            item->Source().kind == applet::ValueSource::Twin ? manager.Item(item->Source().cause) : nullptr;
+        lines << (twin ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2")
+                             .arg(item->Name(), twin->Name())
+                       : QStringLiteral("%1 is missing from the stored project").arg(item->Name()));
+    }
+    return lines;
+}
+
+QStringList SourceLines(const applet::clsAppletItemManager& manager)
+{
+    QStringList lines;
+    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        if (!item || !item->IsPersistent())
+            continue;
+        const applet::ItemSource& source = item->Source();
+        QString from = applet::SourceName(source.kind);
+        if (const applet::AppletItem* cause = manager.Item(source.cause))
+            from += QLatin1Char(' ') + cause->Name();
+        lines << QStringLiteral("%1\t%2\t%3").arg(item->Name(), from,
+                                                 applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()));
     }
     return lines;
 }

@@ -6,8 +6,13 @@
 // gives. The frame names each such item, so that no value a user wrote into
 // the file changes without a word before it is shown or downloaded.
 #include <QList>
+#include <memory>
 #include <QString>
 #include <QStringList>
+
+namespace applet {
+class clsAppletItemManager;
+}
 
 namespace entered {
 
@@ -27,12 +32,24 @@ QList<Change> Changes(const QString& stored, const QString& held);
 // characters quoted by their first 40.
 QString Line(const Change& change);
 
-// What the stored document and the DTM's do not share, one line for each
+// What the stored document and the DTM do not share, one line for each
 // item: a stored item the DTM does not hold, as its description does not
 // know it ("ITEM is no item of this device's description: ignored"), and an
 // item the DTM holds that the stored document does not give ("ITEM is
-// missing from the stored project"). The DTM's own variables ("&&...") are
-// not named; nothing when either document does not parse.
-QStringList Unmatched(const QString& stored, const QString& held);
+// missing from the stored project", with ": it takes the value of TWIN"
+// where its twin gave it one). A project holding nothing but the
+// description's defaults (a project just made by new) is named once instead
+// of each item. The DTM's own variables ("&&...") are not named; nothing
+// when the stored document does not parse.
+QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager& manager);
+
+// The line that names a project holding only the description's defaults.
+extern const char* const kOnlyDefaults;
+
+// Each value of the project as the item manager holds it, one line an item
+// (persistent items, in the description's order): "NAME<TAB>SOURCE<TAB>VALUE",
+// the source "stored", "twin ITEM", "device", "rule ITEM" (the item whose
+// change ran it; "rule" alone when none is known) or "default".
+QStringList SourceLines(const applet::clsAppletItemManager& manager);
 
 } // namespace entered

@@ -27,6 +27,9 @@
 #include "fennick/fdt/clsApplicationFunction.h"
 #include "fennick/fdt/clsFunctionConnect.h"
 #include "fennick/fdt/clsTkDispatcher.h"
+#include "fennick/fdt/global.h"
+#include "platform/applet/AppletHost.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "fennick/services/DataTypes.h"
 #include "fennick/services/Debugging.h"
 #include "fennick/services/Deployment.h"
@@ -165,7 +168,9 @@ const char* const kUsage =
     "\n"
     "commands:\n"
     "  new PROJECT                    create a DTM instance for a registered device type and store it\n"
-    "  show PROJECT                   print the instance's dataset document\n"
+    "  show PROJECT                   print the instance's dataset document; with --sources, one line\n"
+    "                                 an item: its name, where its value came from (stored, twin ITEM,\n"
+    "                                 device, rule ITEM, default) and its value, tab-separated\n"
     "  info PROJECT                   print the DTM information (the device types the DTM serves)\n"
     "  connect PROJECT --device URL   connect to the device, print its tag, descriptor, whether the\n"
     "                                 dataset fits it and (when not 0) its status, disconnect; a device\n"
@@ -212,6 +217,7 @@ struct Options {
     int timeoutMs = kDefaultTimeoutSeconds * 1000;
     bool timeoutGiven = false; // --timeout on the command line
     bool trace = false;
+    bool sources = false; // show: where each value came from instead of the document
 };
 
 // The command line, checked; false with the reason when it is wrong.
@@ -227,8 +233,9 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("seconds"));
     const QCommandLineOption traceOption(QStringLiteral("trace"));
     const QCommandLineOption phaseOption(QStringLiteral("phase"), QString(), QStringLiteral("phase"));
-    parser.addOptions(
-        {helpOption, deviceOption, tagOption, typeOption, levelOption, timeoutOption, traceOption, phaseOption});
+    const QCommandLineOption sourcesOption(QStringLiteral("sources"));
+    parser.addOptions({helpOption, deviceOption, tagOption, typeOption, levelOption, timeoutOption, traceOption,
+                       phaseOption, sourcesOption});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -344,6 +351,11 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
         options.timeoutGiven = true;
     }
     options.trace = parser.isSet(traceOption);
+    options.sources = parser.isSet(sourcesOption);
+    if (options.sources && options.command != QLatin1String("show")) {
+        error = QStringLiteral("--sources belongs to show");
+        return false;
+    }
     return true;
 }
 
@@ -453,8 +465,9 @@ public:
         if (!m_frame.Project().LoadInstance(m_options.tag, bag) || !m_frame.GetParameters(m_options.tag, held))
             return;
         const QString stored = bag.Read(QStringLiteral("DTM_PARAMETERS")).toString();
-        for (const QString& line : entered::Unmatched(stored, held))
-            err() << m_options.command << ": " << line << Qt::endl;
+        if (const auto manager = ItemManager())
+            for (const QString& line : entered::Unmatched(stored, *manager))
+                err() << m_options.command << ": " << line << Qt::endl;
         for (const entered::Change& change : entered::Changes(stored, held))
             err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
         // What the values hold that no device takes (a range without a span,
@@ -462,6 +475,14 @@ public:
         const auto reader = std::make_shared<ItemReader>();
         for (const QString& fault : reader->Read(clsStartAlwaysView::kEntryNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             err() << m_options.command << ": " << fault << Qt::endl;
+    }
+    // The item manager of the DTM's applet; none before the DTM loaded its dataset.
+    static std::shared_ptr<applet::clsAppletItemManager> ItemManager()
+    {
+        std::shared_ptr<applet::clsAppletItemManager> manager;
+        if (const auto host = global::AppletHost())
+            host->GetItemManager(manager);
+        return manager;
     }
     // A command that failed, was stopped or timed out leaves the project as
     // it was: the DTM's request to store what it holds is refused.
@@ -794,6 +815,15 @@ int RunShow(const Options& options, bool information)
         return Fail(session.Why());
     if (!information)
         session.TellEnteredChanges();
+    if (options.sources) {
+        const auto manager = FrameSession::ItemManager();
+        if (!manager)
+            return Fail(QStringLiteral("the DTM holds no dataset"));
+        for (const QString& line : entered::SourceLines(*manager))
+            out() << line << '\n';
+        out().flush();
+        return Released(session, kExitOk);
+    }
     QString text;
     const bool ok = information ? session.Frame().GetInformation(options.tag, text)
                                 : session.Frame().GetParameters(options.tag, text);
@@ -1044,6 +1074,10 @@ int RunTransfer(const Options& options, bool upload)
     }
     // A second signal still waits until the outcome is told (or settled).
     const bool success = outcome.Succeeded();
+    // A transfer that failed, or was refused before its first write, changes
+    // no file: the store the DTM asks for as it leaves the lock is refused.
+    if (!success)
+        session.KeepProject();
     // After the transfer the DTM leaves the write lock: offline again and,
     // after an upload, the frame stores the instance on the DTM's request.
     if (!session.WaitForUnlock())

@@ -125,6 +125,9 @@ protected:
     FlowApplet()
     {
         dialogs.SetFailureHandler([](const QString& error) { ADD_FAILURE() << error.toStdString(); });
+        // The dataset these tests download is the user's, as a chosen default dataset is.
+        if (applet.Ready())
+            applet.manager->TakeDefaultsAsChosen();
     }
     ~FlowApplet() override { flowcalc::RegisterFlowcalcClasses(); }
 

@@ -1,12 +1,16 @@
 // A project as it travels between users and tools: values the DTM does not
 // own survive its saves, reading commands leave the file as it was, a second
 // writer is refused while the first holds the project, and a stored instance
-// or a command line the frame cannot use is refused with its cause in words.
+// or a command line the frame cannot use is refused with its cause in words;
+// a project an earlier version stored downloads as its values say, or is
+// refused by name before anything is written.
 #include "tests/programs/StagedPrograms.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -201,3 +205,44 @@ TEST_F(AProject, WhatTheFrameCannotUseIsRefusedWithItsCause)
 }
 
 } // namespace
+
+// The default dataset "25 mbar / 40 bar" as an earlier version stored it:
+// its static range unit is forced to mbar as it opens, which converts the
+// range and is named; its download either gives the device what the stored
+// values say or is refused by name before its first write, the device and
+// the file as they were.
+TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsAsStoredOrIsRefusedByName)
+{
+    const QString stage = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+    QByteArray stored = Bytes(QStringLiteral(TRIVEX_SOURCE_DIR "/tests/programs/projects/old-default-dataset-25mbar-40bar.dtmbag"));
+    ASSERT_FALSE(stored.isEmpty());
+    stored.replace("@STAGE@", stage.toUtf8());
+    staged::Write(Instance(), stored);
+
+    const ProgramRun show = Frame({QStringLiteral("show"), Project()});
+    ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
+    EXPECT_TRUE(show.err.contains(
+        QStringLiteral("ptrbStaticPressureScaleInUnit is '8' in the project, not '7' as stored (set as the project opened)")))
+        << show.err.toStdString();
+
+    const QString memory = dir.filePath(QStringLiteral("memory.json"));
+    staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), memory});
+    ASSERT_TRUE(device.Listening());
+    const ProgramRun download = Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"),
+                                       device.Address(), QStringLiteral("--timeout"), QStringLiteral("120")});
+    const QByteArray after = Bytes(Instance());
+    device.StopAndLog();
+    const QJsonObject kept = QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("device")).toObject();
+    if (download.exitCode == 0) {
+        // 0 to 40 bar, as the device keeps it in its base unit (kPa), and the stored tag.
+        EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), 4000.0, 1e-2) << download.err.toStdString();
+        EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("FT-DD"));
+        EXPECT_FALSE(download.err.contains(QStringLiteral("span too small"))) << download.err.toStdString();
+    } else {
+        EXPECT_EQ(download.exitCode, 1) << download.err.toStdString();
+        EXPECT_TRUE(download.err.contains(QStringLiteral("nothing was written to the device"))) << download.err.toStdString();
+        EXPECT_TRUE(download.err.contains(QStringLiteral("ptrbStaticPressureScaleIn100"))) << download.err.toStdString();
+        EXPECT_EQ(after, stored) << "a refused download rewrote the project file";
+        EXPECT_FALSE(kept.contains(QStringLiteral("tag")) && kept.value(QStringLiteral("tag")).toString().trimmed() == QLatin1String("FT-DD"));
+    }
+}

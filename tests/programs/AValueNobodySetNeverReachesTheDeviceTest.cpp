@@ -1,0 +1,162 @@
+// A value nobody set (the description's default) never goes over a value the
+// device holds: a project just made by new names its defaults once and its
+// download is refused before the first write, leaving the project file as it
+// was; a range item the stored project lacks is the device's, or the download
+// is refused by its name before anything is written. `show --sources` tells
+// where each value came from.
+#include "tests/programs/StagedPrograms.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace staged;
+
+const QString kOnlyDefaults =
+    QStringLiteral("the project holds the description's defaults: read the device, or choose a default dataset");
+
+// A device ranged 12.5 to 211 mbar and -33 to 133 °C, tagged DEVN.
+QByteArray RangedMemory()
+{
+    const QJsonObject device{{QStringLiteral("pvLowerRange"), 12.5},
+                             {QStringLiteral("pvUpperRange"), 211.0},
+                             {QStringLiteral("differentialPressureUnits"), 8},
+                             {QStringLiteral("tag"), QStringLiteral("DEVN")}};
+    const QJsonObject parameters{{QStringLiteral("ttrbPrimaryValueRange0"), QStringLiteral("-33")},
+                                 {QStringLiteral("ttrbPrimaryValueRange100"), QStringLiteral("133")}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
+                                     {QStringLiteral("parameters"), parameters},
+                                     {QStringLiteral("device"), device}})
+        .toJson();
+}
+
+QJsonObject Kept(const QString& memory, const char* part)
+{
+    return QJsonDocument::fromJson(Bytes(memory)).object().value(QLatin1String(part)).toObject();
+}
+
+// The stored file without the variable of that item.
+QByteArray Without(QByteArray bag, const QString& name)
+{
+    const QByteArray start = "&lt;fdt:DtmVariable name=\"" + name.toUtf8() + "\"&gt;";
+    const QByteArray end = "&lt;/fdt:DtmVariable&gt;";
+    const qsizetype at = bag.indexOf(start);
+    EXPECT_GE(at, 0) << name.toStdString();
+    if (at >= 0)
+        bag.remove(at, bag.indexOf(end, at) + end.size() - at);
+    return bag;
+}
+
+class AValueNobodySet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registration = staged::Register(); }
+    void SetUp() override { ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString(); }
+
+    static inline ProgramRun registration;
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    const QString memory = dir.filePath(QStringLiteral("memory.json"));
+    const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
+};
+
+TEST_F(AValueNobodySet, ANewProjectNamesItsDefaultsOnceAndItsDownloadWritesNothingAnywhere)
+{
+    Write(memory, RangedMemory());
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    const QByteArray created = Bytes(instance);
+
+    for (const QString& command : {QStringLiteral("show"), QStringLiteral("export")}) {
+        QStringList arguments{command, project};
+        if (command == QLatin1String("export"))
+            arguments << dir.filePath(QStringLiteral("export.xml"));
+        const ProgramRun run = Frame(arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(kOnlyDefaults), 1) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("is missing from the stored project"))) << run.err.toStdString();
+    }
+    // Where each value came from: nobody gave any of the project's.
+    const ProgramRun sources = Frame({QStringLiteral("show"), project, QStringLiteral("--sources")});
+    ASSERT_EQ(sources.exitCode, 0) << sources.err.toStdString();
+    EXPECT_TRUE(sources.out.contains(QStringLiteral("ptrbScaleIn0\tdefault\t0\n"))) << sources.out.toStdString();
+    EXPECT_TRUE(sources.out.contains(QStringLiteral("pbMessage\tdefault\t"))) << sources.out.toStdString();
+    EXPECT_FALSE(sources.out.contains(QStringLiteral("\tstored\t"))) << sources.out.toStdString();
+
+    Simulator device({QStringLiteral("--memory"), memory});
+    ASSERT_TRUE(device.Listening());
+    const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
+    EXPECT_EQ(download.exitCode, 1) << download.err.toStdString();
+    EXPECT_TRUE(download.err.contains(QStringLiteral("download failed: ")
+                                      + QStringLiteral("download was not started, nothing was written: ") + kOnlyDefaults))
+        << download.err.toStdString();
+    EXPECT_TRUE(download.err.contains(QStringLiteral("nothing was written to the device"))) << download.err.toStdString();
+    EXPECT_EQ(download.err.count(kOnlyDefaults), 2) << "named as the project opened and as the reason\n"
+                                                    << download.err.toStdString();
+    EXPECT_EQ(Bytes(instance), created) << "a refused download rewrote the project file";
+    device.StopAndLog();
+    const QJsonObject kept = Kept(memory, "device");
+    EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("DEVN"));
+    EXPECT_DOUBLE_EQ(kept.value(QStringLiteral("pvLowerRange")).toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(kept.value(QStringLiteral("pvUpperRange")).toDouble(), 211.0);
+}
+
+// Each end of the pressure and the temperature range, missing alone from a
+// project read from the device: the device keeps its value, named, or the
+// download is refused by the item's name and changes nothing.
+TEST_F(AValueNobodySet, ARangeEndTheStoredProjectLacksIsTheDevicesOrTheDownloadIsRefusedByItsName)
+{
+    Simulator device({QStringLiteral("--mv"), QStringLiteral("on")});
+    ASSERT_TRUE(device.Listening());
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    const QStringList download = {QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()};
+    const QStringList upload = {QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()};
+    ProgramRun run = Frame(upload + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The device ranged otherwise than its factory, and read back.
+    const char* const ends[] = {"ptrbScaleIn0", "ptrbScaleIn100", "ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100"};
+    const QStringList held = {QStringLiteral("12.5"), QStringLiteral("211"), QStringLiteral("-33"), QStringLiteral("133")};
+    QByteArray ranged = Bytes(instance);
+    for (int i = 0; i < held.size(); ++i)
+        ranged = Edited(ranged, QLatin1String(ends[i]), held[i]);
+    Write(instance, ranged);
+    run = Frame(download + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = Frame(upload + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray uploaded = Bytes(instance);
+    for (int i = 0; i < held.size(); ++i)
+        ASSERT_EQ(Stored(uploaded, QLatin1String(ends[i])), held[i]) << ends[i];
+
+    for (const char* name : ends) {
+        SCOPED_TRACE(name);
+        const QString item = QLatin1String(name);
+        const QByteArray lacking = Without(uploaded, item);
+        Write(instance, lacking);
+        const ProgramRun sources = Frame({QStringLiteral("show"), project, QStringLiteral("--sources")});
+        ASSERT_EQ(sources.exitCode, 0) << sources.err.toStdString();
+        EXPECT_TRUE(sources.err.contains(item + QStringLiteral(" is missing from the stored project"))) << sources.err.toStdString();
+        EXPECT_TRUE(sources.out.contains(QLatin1Char('\n') + item + QStringLiteral("\tdefault\t"))) << sources.out.toStdString();
+
+        const ProgramRun refusedOrKept = Frame(download + timeout);
+        if (refusedOrKept.exitCode == 0) {
+            EXPECT_TRUE(refusedOrKept.err.contains(QStringLiteral("\"%1\" is missing from the project: the device keeps its value").arg(item)))
+                << refusedOrKept.err.toStdString();
+        } else {
+            EXPECT_EQ(refusedOrKept.exitCode, 1) << refusedOrKept.err.toStdString();
+            EXPECT_TRUE(refusedOrKept.err.contains(QStringLiteral("nothing was written to the device"))) << refusedOrKept.err.toStdString();
+            EXPECT_TRUE(refusedOrKept.err.contains(QRegularExpression(QStringLiteral("download failed: .*%1").arg(item))))
+                << refusedOrKept.err.toStdString();
+            EXPECT_EQ(Bytes(instance), lacking) << "a refused download rewrote the project file";
+        }
+    }
+    // What the device holds, read back.
+    Write(instance, uploaded);
+    run = Frame(upload + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray read = Bytes(instance);
+    for (int i = 0; i < held.size(); ++i)
+        EXPECT_EQ(Stored(read, QLatin1String(ends[i])), held[i]) << ends[i];
+}
+
+} // namespace
