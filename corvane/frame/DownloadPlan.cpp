@@ -5,6 +5,7 @@
 #include "platform/applet/Description.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/applet/clsAppletItemManager.h"
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,10 +30,62 @@ constexpr RangeRow kRanges[] = {
      "ttrbSensorLimitUnit"},
 };
 
-// The device's values the rules judge every other value by.
-constexpr const char* kIdentity[] = {
-    "pbSoftwareRevisionHART", "pbSoftwareRevisionPROFI", "pbDevRevFF", "pbSoftwareSpecHOLLEN",
-    "pbMultivariableFunction", "ptrbModulType", "_mfrDeviceTypeHART",
+// Why a download does not carry an item of the project's: the first row
+// whose sequence carries it gives the reason. A block of the flow function
+// names the function while it is off. An item that only the records of
+// revision 21 and later carry (a transducer scale, the tube diameter, a unit
+// of the extended set) is named on an older device, but for a copy of a
+// value that goes out in another item. An item of the
+// reference values that only the older records carry is carried by the
+// newer ones as well (reason None).
+// An item of the project's that no download of this bus carries at all the
+// device does not take from a download.
+using NotSentReason = comm::TransferOutcome::Difference::NotSentReason;
+struct UnsentReason {
+    const char* sequence;
+    bool flowBlock;
+    NotSentReason reason;
+};
+const UnsentReason kUnsentReasons[] = {
+    {"downloadTtrb", true, NotSentReason::FlowOff},
+    {"downloadMv", true, NotSentReason::FlowOff},
+    {"downloadMV_Revision20", true, NotSentReason::None},
+    {"downloadMV_Revision21", true, NotSentReason::Revision21},
+    {"downloadPid", false, NotSentReason::NoPid},
+    {"SetUserCurve", false, NotSentReason::CurveNotChosen},
+    {"downloadAi_Revision21", false, NotSentReason::Revision21},
+};
+// Items only revision 21 and later carry that hold a value every revision
+// carries in another item (a unit's twin of the extended unit set, a
+// transducer scale the rules copy from the range end): while they agree,
+// the older device gets that value all the same, and nothing is named.
+struct Revision21Copy {
+    const char* item;
+    const char* carried;
+};
+const Revision21Copy kRevision21Copies[] = {
+    {"ptrbScaleInUnit_21", "ptrbScaleInUnit"},
+    {"ptrbStaticPressureScaleInUnit_21", "ptrbStaticPressureScaleInUnit"},
+    {"ptrbTemperatureValueUnit_21", "ptrbTemperatureValueUnit"},
+    {"aidpXdScale0", "ptrbScaleIn0"},
+    {"aidpXdScale100", "ptrbScaleIn100"},
+    {"aipXdScale0", "ptrbStaticPressureScaleIn0"},
+    {"aipXdScale100", "ptrbStaticPressureScaleIn100"},
+    {"aitXdScale0", "ttrbPrimaryValueRange0"},
+    {"aitXdScale100", "ttrbPrimaryValueRange100"},
+};
+
+// Where a value came from, in the outcome's words.
+struct SourceRow {
+    applet::ValueSource source;
+    comm::TransferOutcome::Difference::Source told;
+};
+constexpr SourceRow kSources[] = {
+    {applet::ValueSource::Default, comm::TransferOutcome::Difference::Source::Default},
+    {applet::ValueSource::Stored, comm::TransferOutcome::Difference::Source::Stored},
+    {applet::ValueSource::Twin, comm::TransferOutcome::Difference::Source::Twin},
+    {applet::ValueSource::Device, comm::TransferOutcome::Difference::Source::Device},
+    {applet::ValueSource::Rule, comm::TransferOutcome::Difference::Source::Rule},
 };
 
 const applet::AppletItem* ItemOf(const applet::clsAppletItemManager& manager, const char* name)
@@ -84,6 +137,11 @@ bool Carried(const applet::clsAppletItemManager& manager, const QStringList& cha
 
 } // namespace
 
+const QStringList DownloadPlan::kIdentity = {
+    QStringLiteral("pbSoftwareRevisionHART"), QStringLiteral("pbSoftwareRevisionPROFI"), QStringLiteral("pbDevRevFF"),
+    QStringLiteral("pbSoftwareSpecHOLLEN"),   QStringLiteral("pbMultivariableFunction"), QStringLiteral("ptrbModulType"),
+};
+
 DownloadPlan::Refusal DownloadPlan::NobodysProject(const applet::clsAppletItemManager& manager)
 {
     // Every value it would send would be a default over the device's.
@@ -93,17 +151,30 @@ DownloadPlan::Refusal DownloadPlan::NobodysProject(const applet::clsAppletItemMa
     return refusal;
 }
 
-DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemManager& manager)
+DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemManager& manager,
+                                                   const QStringList& unanswered)
 {
-    for (const char* name : kIdentity) {
-        const applet::AppletItem* item = ItemOf(manager, name);
-        if (!item || item->Source().kind != applet::ValueSource::Default || !item->IsShadowValid()
-            || applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()))
+    for (const QString& name : kIdentity) {
+        const int32_t handle = manager.HandleOf(name);
+        const applet::AppletItem* item = manager.Item(handle);
+        // Lacked as the stored project opened: the rules worked from its
+        // default, whatever the device gave it since. (A project that holds
+        // nothing but defaults is refused as such.)
+        if (!item || !manager.LoadLacked(handle))
+            continue;
+        // What the rules made of a value nobody gave may be another device's.
+        if (!item->IsShadowValid()) {
+            if (unanswered.contains(name, Qt::CaseInsensitive))
+                continue;
+            return Refusal::Of(Refusal::Kind::ValueUnknown, QString(), {item->Name()}, QString(), QString());
+        }
+        const QVariant& taken = item->Initial();
+        if (applet::ItemValue::Equal(item->Type(), taken, item->Shadow()))
             continue;
         Refusal refusal;
         refusal.kind = Refusal::Kind::IdentityLacked;
         refusal.items = QStringList{item->Name()};
-        refusal.value = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+        refusal.value = applet::ItemValue::ToText(item->Type(), taken, item->Style());
         refusal.device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
         return refusal;
     }
@@ -139,4 +210,137 @@ DownloadPlan::Refusal DownloadPlan::SpanTheDeviceChanges(const applet::clsApplet
         return refusal;
     }
     return Refusal{};
+}
+
+QHash<int32_t, bool> DownloadPlan::DevicesValues(const applet::clsAppletItemManager& manager, const QStringList& chain,
+                                                 QStringList& unknown)
+{
+    QHash<int32_t, bool> devices;
+    const auto description = manager.GetDescription();
+    if (!description)
+        return devices;
+    QSet<int32_t> read; // answered by a read record of the chain before a write carries it
+    for (const QString& sequenceName : chain) {
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
+                if (record->kind == applet::RecordKind::Read && !field.item.isEmpty())
+                    read.insert(manager.HandleOf(field.item));
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request) {
+                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
+                const applet::AppletItem* item = manager.Item(handle);
+                if (!item || devices.contains(handle))
+                    continue;
+                // A value nobody gave never goes over the device's; the device's own is the device's.
+                const bool missing = manager.SourceOf(handle).kind == applet::ValueSource::Default;
+                if (!missing && !description->IsDevicesOwn(item->Name()))
+                    continue;
+                devices.insert(handle, missing);
+                if (!item->IsShadowValid() && !read.contains(handle))
+                    unknown << item->Name();
+            }
+        }
+    }
+    return devices;
+}
+
+QList<QPair<int32_t, DownloadPlan::NotSentReason>> DownloadPlan::Unsent(const applet::clsAppletItemManager& manager,
+                                                                          const QStringList& chain, bool flowOn)
+{
+    QList<QPair<int32_t, NotSentReason>> unsent;
+    const auto description = manager.GetDescription();
+    if (!description)
+        return unsent;
+    // Which sequences carry each item in a write record.
+    auto carriers = [&](const QString& sequenceName) {
+        QSet<int32_t> handles;
+        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (!record || record->kind == applet::RecordKind::Read)
+                continue;
+            for (const applet::FieldLayout& field : record->request)
+                if (!field.item.isEmpty())
+                    handles.insert(manager.HandleOf(field.item));
+        }
+        return handles;
+    };
+    QSet<int32_t> sent;
+    for (const QString& sequenceName : chain)
+        sent.unite(carriers(sequenceName));
+    QList<QPair<QSet<int32_t>, NotSentReason>> reasons;
+    for (const UnsentReason& row : kUnsentReasons)
+        reasons.append({carriers(QLatin1String(row.sequence)),
+                        row.flowBlock && !flowOn ? NotSentReason::FlowOff : row.reason});
+    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        // The device's own is never the project's to give: what it keeps of it is told apart.
+        if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
+            continue;
+        const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
+                                      [&](const auto& reason) { return reason.first.contains(handle); });
+        const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
+        const NotSentReason reason = row != reasons.cend() ? row->second
+                                     : projects          ? NotSentReason::NotTaken
+                                                         : NotSentReason::None;
+        if (reason == NotSentReason::None)
+            continue;
+        if (reason == NotSentReason::Revision21) {
+            const auto copy = std::find_if(std::cbegin(kRevision21Copies), std::cend(kRevision21Copies), [&](const auto& row) {
+                return item->Name().compare(QLatin1String(row.item), Qt::CaseInsensitive) == 0;
+            });
+            const int32_t every = copy != std::cend(kRevision21Copies) ? manager.HandleOf(QLatin1String(copy->carried)) : 0;
+            const applet::AppletItem* carried = manager.Item(every);
+            if (carried && sent.contains(every) && applet::ItemValue::Equal(item->Type(), item->Value(), carried->Value()))
+                continue;
+        }
+        const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
+        if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
+            unsent.append({handle, reason});
+    }
+    return unsent;
+}
+
+QList<comm::TransferOutcome::Difference> DownloadPlan::RulesValues(const applet::clsAppletItemManager& manager,
+                                                                   const QList<int32_t>& sent,
+                                                                   const QList<int32_t>& devices)
+{
+    using Difference = comm::TransferOutcome::Difference;
+    QList<Difference> named;
+    const auto description = manager.GetDescription();
+    for (const int32_t handle : sent) {
+        const applet::AppletItem* item = manager.Item(handle);
+        if (!item || devices.contains(handle) || manager.SourceOf(handle).kind != applet::ValueSource::Rule
+            || (item->IsShadowValid() && applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())))
+            continue;
+        // A copy of its cause's value goes out as the value the user gave, named as that is.
+        if (const applet::AppletItem* cause = manager.Item(item->Source().cause);
+            cause && applet::ItemValue::ToText(cause->Type(), cause->Value()) == applet::ItemValue::ToText(item->Type(), item->Value()))
+            continue;
+        Difference difference;
+        difference.kind = Difference::Kind::SentByRules;
+        difference.items = QStringList{item->Name()};
+        difference.sent = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+        if (item->IsShadowValid())
+            difference.taken = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
+        if (const applet::DescObject* object = description ? description->FindObject(item->Name()) : nullptr)
+            difference.caption = object->text;
+        TellSource(manager, *item, difference);
+        named << difference;
+    }
+    return named;
+}
+
+void DownloadPlan::TellSource(const applet::clsAppletItemManager& manager, const applet::AppletItem& item,
+                              comm::TransferOutcome::Difference& difference)
+{
+    const applet::ItemSource& source = item.Source();
+    for (const SourceRow& row : kSources)
+        if (row.source == source.kind)
+            difference.source = row.told;
+    if (const applet::AppletItem* cause = manager.Item(source.cause))
+        difference.cause = cause->Name();
 }

@@ -1,23 +1,53 @@
 #pragma once
 // What a download sends and why, decided before its first write and beside
-// the chain that runs it. The chain (clsUpDownloadMgr) names the sequences;
-// the plan judges the values they carry: a project nobody gave a value sends
-// nothing, and a range the device would not hold as sent (narrower than its
-// minimum span, as this device answered it) is refused by name, before
-// anything reaches the device.
+// the chain that runs it. The chain (clsUpDownloadMgr) names the sequences
+// and carries the decisions out; the plan judges the values they carry by
+// where each came from: a value nobody gave and the device's own go out as
+// the device holds them, a value of the project's the chain does not carry
+// is named with why, a project nobody gave a value sends nothing, one that
+// lacks a value the rules judge by sends nothing of what they made of
+// another device's, and a range the device would not hold as sent
+// (narrower than its minimum span, as this device answered it) is refused
+// by name, before anything reaches the device.
 #include "platform/comm/TransferOutcome.h"
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class IChangeUnitValue;
 namespace applet {
+class AppletItem;
 class clsAppletItemManager;
 }
 
 class DownloadPlan {
 public:
     using Refusal = comm::TransferOutcome::Refusal;
+    using NotSentReason = comm::TransferOutcome::Difference::NotSentReason;
+    // What of the write records of the chain goes out as the device holds
+    // it, each item (by handle) with whether the project lacks it (a value
+    // nobody gave, which never goes over the device's) or else is the
+    // device's own; `unknown` names those this connection has not read and
+    // no read record of the chain reads before they are written.
+    static QHash<int32_t, bool> DevicesValues(const applet::clsAppletItemManager& manager, const QStringList& chain,
+                                              QStringList& unknown);
+    // The values of the rules' among those sent (by handle) that go over
+    // another value of the device's (or one not read in this connection),
+    // each named with the item whose change set it; `devices` go out as
+    // the device holds them and are none of them.
+    static QList<comm::TransferOutcome::Difference> RulesValues(const applet::clsAppletItemManager& manager,
+                                                                const QList<int32_t>& sent,
+                                                                const QList<int32_t>& devices);
+    // A difference of the item tells where the project's value came from.
+    static void TellSource(const applet::clsAppletItemManager& manager, const applet::AppletItem& item,
+                           comm::TransferOutcome::Difference& difference);
+    // The project's values the chain does not send although the project
+    // holds them otherwise than the device (or the description), with why.
+    static QList<QPair<int32_t, NotSentReason>> Unsent(const applet::clsAppletItemManager& manager,
+                                                       const QStringList& chain, bool flowOn);
     // Why a project nobody gave a value (one that holds the description's
     // defaults and what the rules made of them) sends nothing; no refusal
     // when someone gave it one.
@@ -25,8 +55,13 @@ public:
     // Why a project that lacks a value of the device's the rules judge every
     // other value by (its revision, software specifics, module, flow
     // function), where the device holds it otherwise, sends nothing: the
-    // rules made the project's values of another device; no refusal when it lacks none.
-    static Refusal LackedIdentity(const applet::clsAppletItemManager& manager);
+    // rules made the project's values of another device. One this device's
+    // value of is not known yet is refused as not known, unless the device
+    // never answers it (`unanswered`: another fieldbus's); no refusal when
+    // it lacks none.
+    static Refusal LackedIdentity(const applet::clsAppletItemManager& manager, const QStringList& unanswered);
+    // The device's values the rules judge every other value by.
+    static const QStringList kIdentity;
     // The first range the chain of these sequences writes narrower than
     // this device's minimum span, by name; no refusal when none, or where
     // the device's span is not known.

@@ -108,50 +108,6 @@ const QString kDatasetValidKey = QStringLiteral("clsDatasetValidation");
 constexpr int kDeviceType139 = 139;
 constexpr int kRecordWriteActive = applet::RecordState::WriteActive; // the burn-delay trigger
 constexpr int16_t kIndexLimit = 32767;
-// Why a download does not carry an item of the project's: the first row
-// whose sequence carries it gives the reason. A block of the flow function
-// names the function while it is off. An item that only the records of
-// revision 21 and later carry (a transducer scale, the tube diameter, a unit
-// of the extended set) is named on an older device, but for a copy of a
-// value that goes out in another item. An item of the
-// reference values that only the older records carry is carried by the
-// newer ones as well (reason None).
-// An item of the project's that no download of this bus carries at all the
-// device does not take from a download.
-using NotSentReason = comm::TransferOutcome::Difference::NotSentReason;
-struct UnsentReason {
-    const char* sequence;
-    bool flowBlock;
-    NotSentReason reason;
-};
-const UnsentReason kUnsentReasons[] = {
-    {"downloadTtrb", true, NotSentReason::FlowOff},
-    {"downloadMv", true, NotSentReason::FlowOff},
-    {"downloadMV_Revision20", true, NotSentReason::None},
-    {"downloadMV_Revision21", true, NotSentReason::Revision21},
-    {"downloadPid", false, NotSentReason::NoPid},
-    {"SetUserCurve", false, NotSentReason::CurveNotChosen},
-    {"downloadAi_Revision21", false, NotSentReason::Revision21},
-};
-// Items only revision 21 and later carry that hold a value every revision
-// carries in another item (a unit's twin of the extended unit set, a
-// transducer scale the rules copy from the range end): while they agree,
-// the older device gets that value all the same, and nothing is named.
-struct Revision21Copy {
-    const char* item;
-    const char* carried;
-};
-const Revision21Copy kRevision21Copies[] = {
-    {"ptrbScaleInUnit_21", "ptrbScaleInUnit"},
-    {"ptrbStaticPressureScaleInUnit_21", "ptrbStaticPressureScaleInUnit"},
-    {"ptrbTemperatureValueUnit_21", "ptrbTemperatureValueUnit"},
-    {"aidpXdScale0", "ptrbScaleIn0"},
-    {"aidpXdScale100", "ptrbScaleIn100"},
-    {"aipXdScale0", "ptrbStaticPressureScaleIn0"},
-    {"aipXdScale100", "ptrbStaticPressureScaleIn100"},
-    {"aitXdScale0", "ttrbPrimaryValueRange0"},
-    {"aitXdScale100", "ttrbPrimaryValueRange100"},
-};
 
 // The device's write lock, which a download opens first and writes last.
 const QString kWriteLockItem = QStringLiteral("pbWriteLock");
@@ -737,8 +693,13 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // what they made of another device's.
         if (refusal.kind == Refusal::Kind::None && manager)
             refusal = DownloadPlan::NobodysProject(*manager);
-        if (refusal.kind == Refusal::Kind::None && manager)
-            refusal = DownloadPlan::LackedIdentity(*manager);
+        if (refusal.kind == Refusal::Kind::None && manager) {
+            // Of those, what this device answers: an item of another
+            // fieldbus's is none of its own.
+            QStringList unanswered = DownloadPlan::kIdentity;
+            UploadReaders(*manager, unanswered);
+            refusal = DownloadPlan::LackedIdentity(*manager, unanswered);
+        }
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
         if (refusal.kind == Refusal::Kind::None)
@@ -767,6 +728,11 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         if (refusal.kind == Refusal::Kind::None) {
             KeepSentValues(*manager, name);
             KeepUnsentValues(*manager, name);
+            // The rules' values it sends over the device's are named with their cause.
+            QList<int32_t> sent;
+            for (const auto& [handle, value] : m_sent)
+                sent << handle;
+            m_devicesValueDifferences << DownloadPlan::RulesValues(*manager, sent, m_devicesValues.keys());
         }
     } catch (const std::exception& error) {
         refuse(Refusal::Kind::Other, corvane::Describe(error));
@@ -832,7 +798,7 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
     const auto description = manager.GetDescription();
     using Refusal = comm::TransferOutcome::Refusal;
     if (!description)
-        return Refusal{Refusal::Kind::Other, QString(), {}, QString(), QStringLiteral("no device description")};
+        return Refusal::Of(Refusal::Kind::Other, QString(), {}, QString(), QStringLiteral("no device description"));
     for (const QString& sequenceName : ChainFrom(first)) {
         const applet::DescSequence* sequence = description->FindSequence(sequenceName);
         if (!sequence)
@@ -849,7 +815,7 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
                     continue;
                 const applet::AppletItem* item = manager.Item(manager.HandleOf(field.item));
                 if (!item)
-                    return Refusal{Refusal::Kind::ItemUnknown, record->name, {field.item}, QString(), QString()};
+                    return Refusal::Of(Refusal::Kind::ItemUnknown, record->name, {field.item}, QString(), QString());
                 // The device's value, read by the chain before this record, is sent for it.
                 if (m_devicesValues.contains(item->Handle()) && !item->IsShadowValid())
                     continue;
@@ -858,8 +824,8 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
                     || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
                 {
                     const QString value = applet::ItemValue::ToText(item->Type(), item->Value());
-                    return Refusal{Refusal::Kind::ValueDoesNotFit, record->name, {item->Name()}, value,
-                                   applet::ValueAdmission::Refusal(item->Name(), value, why)};
+                    return Refusal::Of(Refusal::Kind::ValueDoesNotFit, record->name, {item->Name()}, value,
+                                      applet::ValueAdmission::Refusal(item->Name(), value, why));
                 }
             }
         }
@@ -869,43 +835,16 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
 
 comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet::clsAppletItemManager& manager, const QString& first)
 {
-    m_devicesValues.clear();
     m_devicesValueDifferences.clear();
-    const auto description = manager.GetDescription();
     using Refusal = comm::TransferOutcome::Refusal;
-    if (!description)
-        return Refusal{};
-    QSet<int32_t> read; // answered by a read record of the chain before a write carries it
     QStringList unknown;
-    for (const QString& sequenceName : ChainFrom(first)) {
-        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
-        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
-            const applet::DescRecord* record = description->FindRecord(recordName);
-            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
-                if (record->kind == applet::RecordKind::Read && !field.item.isEmpty())
-                    read.insert(manager.HandleOf(field.item));
-            if (!record || record->kind == applet::RecordKind::Read)
-                continue;
-            for (const applet::FieldLayout& field : record->request) {
-                const int32_t handle = field.item.isEmpty() ? 0 : manager.HandleOf(field.item);
-                const applet::AppletItem* item = manager.Item(handle);
-                if (!item || m_devicesValues.contains(handle))
-                    continue;
-                const bool missing = manager.SourceOf(handle).kind == applet::ValueSource::Default;
-                if (!missing && !description->IsDevicesOwn(item->Name()))
-                    continue;
-                m_devicesValues.insert(handle, missing);
-                if (!item->IsShadowValid() && !read.contains(handle))
-                    unknown << item->Name();
-            }
-        }
-    }
+    m_devicesValues = DownloadPlan::DevicesValues(manager, ChainFrom(first), unknown);
     // What this connection has not read yet is read before the first write,
     // by the records an upload of this device reads it with.
     if (!unknown.isEmpty())
         unknown = ReadFirst(manager, first, unknown);
     if (!unknown.isEmpty())
-        return Refusal{Refusal::Kind::ValueUnknown, QString(), unknown, QString(), QString()};
+        return Refusal::Of(Refusal::Kind::ValueUnknown, QString(), unknown, QString(), QString());
     // What the device answered in this connection is taken now, so that the
     // check and what is kept as sent see the values the records will carry.
     TakeKnownDevicesValues();
@@ -932,33 +871,60 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
     const auto view = m_view.lock();
     if (!lacked || !view)
         return;
+    // The user's values stay as they are: only what the rules derived from
+    // the values nobody gave follows the device's.
+    QList<QPair<int32_t, QVariant>> users;
+    for (int32_t handle = 1; handle <= owner->ItemCount(); ++handle)
+        if (const applet::AppletItem* item = owner->Item(handle);
+            item && item->IsPersistent() && item->Source().kind == applet::ValueSource::Stored)
+            users.append({handle, item->Value()});
     if (const QString failure = view->ValuesEntered(QStringLiteral("the device's values of what the project lacks were taken"));
         !failure.isEmpty())
         applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, failure));
+    for (const auto& [handle, value] : users)
+        if (const applet::AppletItem* item = owner->Item(handle);
+            item && !applet::ItemValue::Equal(item->Type(), item->Value(), value)) {
+            applet::AppletTrace::Info(QStringLiteral("%1: %2 stays the project's %3 as the rules derive again")
+                                          .arg(kSource, item->Name(), applet::ItemValue::ToText(item->Type(), value)));
+            owner->Load(handle, value, applet::ValueSource::Stored);
+        }
+    // What was taken stays the device's as it holds it: a rule that reads a
+    // value in another unit than the device keeps it in does not convert it.
+    for (const int32_t handle : known)
+        if (const applet::AppletItem* item = owner->Item(handle);
+            item && !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())
+            && !owner->Write(handle, item->Shadow(), applet::WriteOrigin::Adjust))
+            applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value").arg(kSource, item->Name()));
     for (auto& [handle, value] : m_sent)
         if (const applet::AppletItem* item = owner->Item(handle))
             value = item->Value();
 }
 
-QStringList clsUpDownloadMgr::ReadFirst(const applet::clsAppletItemManager& manager, const QString& first,
-                                        const QStringList& items)
+QStringList clsUpDownloadMgr::UploadReaders(const applet::clsAppletItemManager& manager, QStringList& items)
 {
     const auto description = manager.GetDescription();
     QStringList records;
-    QStringList unread = items;
     for (const QString& sequenceName : QStringList{kUpload} + UploadList()) {
-        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
+        const applet::DescSequence* sequence = description ? description->FindSequence(sequenceName) : nullptr;
         for (const QString& recordName : sequence ? sequence->records : QStringList()) {
             const applet::DescRecord* record = description->FindRecord(recordName);
             if (!record || record->kind != applet::RecordKind::Read || records.contains(record->name))
                 continue;
-            const qsizetype before = unread.size();
+            const qsizetype before = items.size();
             for (const applet::FieldLayout& field : record->response)
-                unread.removeIf([&](const QString& item) { return item.compare(field.item, Qt::CaseInsensitive) == 0; });
-            if (unread.size() < before)
+                items.removeIf([&](const QString& item) { return item.compare(field.item, Qt::CaseInsensitive) == 0; });
+            if (items.size() < before)
                 records << record->name;
         }
     }
+    return records;
+}
+
+QStringList clsUpDownloadMgr::ReadFirst(const applet::clsAppletItemManager& manager, const QString& first,
+                                        const QStringList& items)
+{
+    QStringList unread = items;
+    const QStringList records = UploadReaders(manager, unread);
     if (records.isEmpty())
         return unread;
     std::shared_ptr<applet::AppletHost> host;
@@ -1016,6 +982,8 @@ comm::TransferOutcome::Difference clsUpDownloadMgr::ItemDifference(comm::Transfe
     const auto description = manager ? manager->GetDescription() : nullptr;
     if (const applet::DescObject* object = description ? description->FindObject(item.Name()) : nullptr)
         difference.caption = object->text;
+    if (manager)
+        DownloadPlan::TellSource(*manager, item, difference);
     return difference;
 }
 
@@ -1066,58 +1034,7 @@ void clsUpDownloadMgr::KeepSentValues(const applet::clsAppletItemManager& manage
 
 void clsUpDownloadMgr::KeepUnsentValues(const applet::clsAppletItemManager& manager, const QString& first)
 {
-    m_unsent.clear();
-    const auto description = manager.GetDescription();
-    if (!description)
-        return;
-    // Which sequences carry each item in a write record.
-    auto carriers = [&](const QString& sequenceName) {
-        QSet<int32_t> handles;
-        const applet::DescSequence* sequence = description->FindSequence(sequenceName);
-        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
-            const applet::DescRecord* record = description->FindRecord(recordName);
-            if (!record || record->kind == applet::RecordKind::Read)
-                continue;
-            for (const applet::FieldLayout& field : record->request)
-                if (!field.item.isEmpty())
-                    handles.insert(manager.HandleOf(field.item));
-        }
-        return handles;
-    };
-    QSet<int32_t> sent;
-    for (const QString& sequenceName : ChainFrom(first))
-        sent.unite(carriers(sequenceName));
-    const bool flowOn = m_deviceInfo->MvFunctionEnabled();
-    QList<QPair<QSet<int32_t>, NotSentReason>> reasons;
-    for (const UnsentReason& row : kUnsentReasons)
-        reasons.append({carriers(QLatin1String(row.sequence)),
-                        row.flowBlock && !flowOn ? NotSentReason::FlowOff : row.reason});
-    for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
-        const applet::AppletItem* item = manager.Item(handle);
-        // The device's own is never the project's to give: what it keeps of it is told apart.
-        if (!item || !item->IsPersistent() || sent.contains(handle) || description->IsDevicesOwn(item->Name()))
-            continue;
-        const auto row = std::find_if(reasons.cbegin(), reasons.cend(),
-                                      [&](const auto& reason) { return reason.first.contains(handle); });
-        const bool projects = description->OwnerOf(item->Name()) == applet::ItemOwner::Project;
-        const NotSentReason reason = row != reasons.cend() ? row->second
-                                     : projects          ? NotSentReason::NotTaken
-                                                         : NotSentReason::None;
-        if (reason == NotSentReason::None)
-            continue;
-        if (reason == NotSentReason::Revision21) {
-            const auto copy = std::find_if(std::cbegin(kRevision21Copies), std::cend(kRevision21Copies), [&](const auto& row) {
-                return item->Name().compare(QLatin1String(row.item), Qt::CaseInsensitive) == 0;
-            });
-            const int32_t every = copy != std::cend(kRevision21Copies) ? manager.HandleOf(QLatin1String(copy->carried)) : 0;
-            const applet::AppletItem* carried = manager.Item(every);
-            if (carried && sent.contains(every) && applet::ItemValue::Equal(item->Type(), item->Value(), carried->Value()))
-                continue;
-        }
-        const QVariant& known = item->IsShadowValid() ? item->Shadow() : item->Initial();
-        if (!applet::ItemValue::Equal(item->Type(), item->Value(), known))
-            m_unsent.append({handle, reason});
-    }
+    m_unsent = DownloadPlan::Unsent(manager, ChainFrom(first), m_deviceInfo->MvFunctionEnabled());
 }
 
 QList<comm::TransferOutcome::Difference> clsUpDownloadMgr::UnsentDifferences() const
@@ -1194,6 +1111,8 @@ void clsUpDownloadMgr::TellUploadDifferences()
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (!manager)
         return;
+    // The device gave every value it holds: nothing the rules hold now comes of a default the load took.
+    manager->SetLoadLacked({});
     // The chain's head (identity, physical block, analog inputs) is read too.
     ForEachCarriedItem(*manager, QStringList{kUpload} + UploadList(), true, [&](int32_t, const applet::AppletItem& item) {
         if (!item.IsPersistent() || !item.IsShadowValid()
@@ -1215,7 +1134,7 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const
                            ? std::dynamic_pointer_cast<clsDatasetValid>(view->Components().Item(kDatasetValidKey))
                            : nullptr;
     if (!check)
-        return Refusal{Refusal::Kind::Other, {}, {}, {}, QStringLiteral("the dataset cannot be checked against the device")};
+        return Refusal::Of(Refusal::Kind::Other, {}, {}, {}, QStringLiteral("the dataset cannot be checked against the device"));
     Refusal refusal;
     refusal.kind = Refusal::Kind::DatasetMismatch;
     refusal.detail = check->Refusal();

@@ -135,6 +135,9 @@ private:
     // first by the read records of this device's upload; the items no such
     // record reads (all of them when the host refuses).
     QStringList ReadFirst(const applet::clsAppletItemManager& manager, const QString& first, const QStringList& items);
+    // The read records of this device's upload that read any of the items;
+    // the items they read are taken out of the list.
+    QStringList UploadReaders(const applet::clsAppletItemManager& manager, QStringList& items);
     // The project takes the device's value of such an item before a record
     // sends it; a value that differed, or a missing one, is named once.
     void TakeDevicesValue(applet::clsAppletItemManager& manager, int32_t handle);

@@ -34,7 +34,8 @@ constexpr int16_t kLockAsProjectText = 3938;     // "The write protection was wr
 
 // The line each kind of difference reads as: %1 the caption, %2 what the
 // device or the project holds now, %3 what was sent or stored, %4 the
-// reason; for a refusal %2 the command and %3 the reason.
+// reason, %5 the caption of the item that gave the value; for a refusal %2
+// the command and %3 the reason.
 struct DifferenceRow {
     Difference::Kind kind;
     int16_t textId;
@@ -48,6 +49,7 @@ constexpr DifferenceRow kDifferenceTexts[] = {
     {Difference::Kind::MissingKept, 3916},      // "%1 is missing from the project: the device keeps its value %2."
     {Difference::Kind::NotSent, 3917},          // "%1 is not written to this device (%3 in the project): %4."
     {Difference::Kind::RangeGivenBack, 3954},   // "%1 is written as stored, %3 to %2 %5: ..."
+    {Difference::Kind::SentByRules, 3943},      // "%1 is written as %3: set by the rules on a change of %5."
     {Difference::Kind::ChangedInProject, 3913}, // "%1 is %2 in the project after writing (%3 was sent)."
 };
 
@@ -91,7 +93,7 @@ constexpr RefusalRow kRefusalTexts[] = {
     {Refusal::Kind::OnlyDefaults, 3957},    // "The project holds the description's defaults: ..."
     {Refusal::Kind::IdentityLacked, 3958},  // "The project lacks %1, which ...: they took %2, the device holds %4; ..."
     {Refusal::Kind::DatasetLacks, 3959},    // "The dataset does not fit the device: %3; the project lacks %1."
-    {Refusal::Kind::SpanTooNarrow, 3945},   // "The range %2 to %5 %6 (%1) is narrower than ... %4 %6: ..."
+    {Refusal::Kind::SpanTooNarrow, 3942},   // "The range %2 to %5 %6 (%1) is narrower than ... %4 %6: ..."
     {Refusal::Kind::Other, 3931},
 };
 
@@ -178,12 +180,21 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
         for (const DifferenceRow& row : kDifferenceTexts) {
             if (row.kind != difference.kind)
                 continue;
-            const QString text = global::LoadLocalizedText(row.textId);
+            // A rule's value whose cause is not known is named without one.
+            constexpr int16_t kSentByRulesUncausedText = 3944; // "%1 is written as %3: set by the rules."
+            const QString text = global::LoadLocalizedText(
+                difference.kind == Difference::Kind::SentByRules && difference.cause.isEmpty() ? kSentByRulesUncausedText
+                                                                                              : row.textId);
             const QString caption = DifferenceCaption(difference, labelOf);
             lines << (difference.kind == Difference::Kind::Refused
                           ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference)})
                           : global::FillPlaceholders(text, {caption, Shown(difference.taken), Shown(difference.sent),
-                                                            Reason(difference), difference.unit}));
+                                                            Reason(difference),
+                                                            difference.kind == Difference::Kind::SentByRules
+                                                                ? (difference.cause.isEmpty()
+                                                                       ? QString()
+                                                                       : Captions({difference.cause}, difference.cause, labelOf))
+                                                                : difference.unit}));
         }
     return lines;
 }

@@ -370,6 +370,12 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     // A store that holds nothing is a new project: named once as such, not item by item.
     if (m_unstoredDefaults.size() == values.size())
         m_unstoredDefaults.clear();
+    {
+        QSet<int32_t> lacked;
+        for (auto it = m_unstoredDefaults.cbegin(); it != m_unstoredDefaults.cend(); ++it)
+            lacked.insert(it.key());
+        m_manager->SetLoadLacked(std::move(lacked));
+    }
     m_loaded = values;
     m_loadedTexts = texts;
     // A value stored in another text than the one it is held as is a change

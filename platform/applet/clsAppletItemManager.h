@@ -154,6 +154,11 @@ public:
     // or read from the device): the project holds the description's
     // defaults and what the rules made of them, as a new project does.
     bool HoldsOnlyDefaults() const;
+    // The items the last load of a stored project lacked: what the rules
+    // derived as it opened they derived from those items' defaults, whatever
+    // the items took since (the device's value at connect).
+    void SetLoadLacked(QSet<int32_t> handles) { m_loadLacked = std::move(handles); }
+    bool LoadLacked(int32_t handle) const { return m_loadLacked.contains(handle); }
     // A dataset chosen as a whole (a default dataset) is the user's choice:
     // each device value of the project's that nobody gave becomes stored.
     void TakeDefaultsAsChosen();
@@ -246,6 +251,7 @@ private:
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
     QList<OpenNote> m_openNotes;
+    QSet<int32_t> m_loadLacked;
     // The item whose change the outermost delivery carries; 0 outside one.
     int32_t m_deliveryRoot = 0;
     int m_ruleRuns = 0;

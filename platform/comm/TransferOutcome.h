@@ -46,6 +46,17 @@ struct TransferOutcome {
                               // stored ends again before it is sent: `items` its two ends, `sent` and
                               // `taken` the low and the high end it takes, in `unit`; `reason` the
                               // command line's words, naming the device's values that differ
+            SentByRules,      // the rules set the project's `sent` (on a change of `cause`), and it is
+                              // sent over the device's `taken` (empty: not read in this connection)
+        };
+        // Where the project's value of the item came from, as the download found it.
+        enum class Source {
+            Unknown, // no item's value, or not told
+            Stored,  // the user's: a stored file, a page, a chosen default dataset
+            Twin,    // the other item of a pair that carries one device value (`cause`)
+            Device,  // read from the device in this connection
+            Rule,    // set by the rules on a change of `cause`
+            Default, // the description's: nobody gave it
         };
         // Why a value of the project's is not sent (NotSent).
         enum class NotSentReason {
@@ -77,6 +88,9 @@ struct TransferOutcome {
         // of the shared table names it (a fieldbus error's text).
         QString reason;
         NotSentReason notSent = NotSentReason::None;
+        Source source = Source::Unknown;
+        // The item whose change (a rule's) or value (a twin's) gave the value; empty when none is known.
+        QString cause;
         bool operator==(const Difference&) const = default;
     };
 
@@ -114,13 +128,24 @@ struct TransferOutcome {
         QString record;
         QStringList items;
         QString value;
+        // Why in words, as the part that refused gave it.
+        QString detail;
         // A range's upper end (value holds its lower end) and the unit both are in.
         QString upper;
         QString unit;
         // The device's value the refusal compares the project's with.
         QString device;
-        // Why in words, as the part that refused gave it.
-        QString detail;
+        static Refusal Of(Kind kind, const QString& record, const QStringList& items, const QString& value,
+                          const QString& detail)
+        {
+            Refusal refusal;
+            refusal.kind = kind;
+            refusal.record = record;
+            refusal.items = items;
+            refusal.value = value;
+            refusal.detail = detail;
+            return refusal;
+        }
         bool operator==(const Refusal&) const = default;
     };
 

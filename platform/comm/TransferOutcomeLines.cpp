@@ -18,7 +18,8 @@ QString In(const Words& words, TextLanguage language)
 }
 
 // One line per kind of difference: %1 the item (or record), %2 what the
-// device or the project holds now, %3 what was sent or stored, %4 the reason.
+// device or the project holds now, %3 what was sent or stored, %4 the
+// reason, %5 the item that gave the value.
 struct DifferenceRow {
     Difference::Kind kind;
     Words words;
@@ -43,10 +44,16 @@ const DifferenceRow kDifferenceLines[] = {
      {"\"%1\" is not sent to this device (%3 in the project): %4",
       "\"%1\" wird nicht in das Gerät geschrieben (im Projekt %3): %4"}},
     {Difference::Kind::RangeGivenBack, {"%4", "%4"}},
+    {Difference::Kind::SentByRules,
+     {"\"%1\" is sent as %3: set by the rules on a change of \"%5\"",
+      "\"%1\" wird als %3 geschrieben: von den Regeln bei einer Änderung von \"%5\" gesetzt"}},
     {Difference::Kind::ChangedInProject,
      {"\"%1\" is %2 in the project after the download (%3 was sent)",
       "\"%1\" ist nach dem Schreiben im Projekt %2 (%3 wurde gesendet)"}},
 };
+
+const Words kSentByRulesUncaused = {"\"%1\" is sent as %3: set by the rules",
+                                    "\"%1\" wird als %3 geschrieben: von den Regeln gesetzt"};
 
 // Why a value was not sent.
 struct NotSentRow {
@@ -232,7 +239,11 @@ QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage languag
             else if (difference.kind == Difference::Kind::TakenWithWarning)
                 now = difference.items.join(QStringLiteral(", "));
             const QString before = difference.kind == Difference::Kind::Refused ? reason : difference.sent;
-            lines << Fill(In(row.words, language), {named, now, before, reason});
+            // A rule's value whose cause is not known is named without one.
+            const Words& words = difference.kind == Difference::Kind::SentByRules && difference.cause.isEmpty()
+                                     ? kSentByRulesUncaused
+                                     : row.words;
+            lines << Fill(In(words, language), {named, now, before, reason, difference.cause});
         }
     return lines;
 }

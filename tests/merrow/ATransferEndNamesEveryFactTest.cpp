@@ -58,6 +58,9 @@ Outcome EveryKind()
     givenBack.items << QStringLiteral("ttrbPrimaryValueRange100");
     givenBack.unit = QStringLiteral("degC");
     givenBack.reason = QStringLiteral("the range ttrbPrimaryValueRange0 to ttrbPrimaryValueRange100 is -50 to 150 degC again");
+    Difference ruled = Item(Kind::SentByRules, "aidpXdScale100", "250", "");
+    ruled.source = Difference::Source::Rule;
+    ruled.cause = QStringLiteral("ptrbScaleIn100");
     outcome.differences = {refused,
                            taken,
                            warned,
@@ -65,6 +68,7 @@ Outcome EveryKind()
                            Item(Kind::DevicesOwn, "timeConstPADC", "0.4", "0.1"),
                            Item(Kind::MissingKept, "ptrbLowFlowCutOff", "", "12"),
                            unsent,
+                           ruled,
                            Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7"),
                            givenBack};
     outcome.tagChanges = {{Outcome::TagChange::Field::Tag, QStringLiteral("_tagHart"), QStringLiteral("DEVB"),
@@ -117,6 +121,9 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
         EXPECT_TRUE(line.contains(text)) << text.toStdString() << "\n" << line.toStdString();
         EXPECT_TRUE(window.contains(text)) << text.toStdString() << "\n" << window.toStdString();
     }
+    // A value the rules set is named with the item whose change set it.
+    EXPECT_TRUE(line.contains(QStringLiteral("on a change of \"ptrbScaleIn100\""))) << line.toStdString();
+    EXPECT_TRUE(window.contains(QStringLiteral("on a change of ptrbScaleIn100 caption"))) << window.toStdString();
     // The record whose answer was lost may have been carried out; the lock may be open.
     EXPECT_TRUE(line.contains(QStringLiteral("Write_017 was sent and its answer lost"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018")));
@@ -193,6 +200,57 @@ TEST_F(ATransferEnd, TellsTheWindowsUserWhatConcernsThemInTheirLanguage)
     good.differences = {Item(Kind::SetByRules, "ptrbScaleInUnit", "7", "8")};
     EXPECT_TRUE(Window(good).startsWith(QStringLiteral("Data read from the device."))) << Window(good).toStdString();
     // No lookup of a text that does not exist.
+    EXPECT_TRUE(applet.dialogs.Requests().empty());
+}
+
+// Every reason a download is refused for before its first write that comes
+// of the values' sources (a project of nothing but defaults, one lacking a
+// value the rules judge by, a range the device would not hold, a dataset
+// check failing on a value the project lacks): both renderings name its
+// items and values, the window in either language.
+TEST_F(ATransferEnd, NamesEveryRefusalOfTheValuesSourcesInBothRenderingsAndLanguages)
+{
+    using Refusal = Outcome::Refusal;
+    Refusal defaults;
+    defaults.kind = Refusal::Kind::OnlyDefaults;
+    Refusal identity;
+    identity.kind = Refusal::Kind::IdentityLacked;
+    identity.items = {QStringLiteral("ptrbModulType")};
+    identity.value = QStringLiteral("11");
+    identity.device = QStringLiteral("13");
+    Refusal span;
+    span.kind = Refusal::Kind::SpanTooNarrow;
+    span.items = {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")};
+    span.value = QStringLiteral("2");
+    span.upper = QStringLiteral("3");
+    span.unit = QStringLiteral("bar");
+    span.device = QStringLiteral("4");
+    Refusal lacks;
+    lacks.kind = Refusal::Kind::DatasetLacks;
+    lacks.items = {QStringLiteral("pbMultivariableFunction")};
+    lacks.detail = QStringLiteral("the flow function is off in the device");
+    for (const Refusal& refusal : {defaults, identity, span, lacks}) {
+        Outcome refused;
+        refused.download = true;
+        refused.end = Outcome::End::Refused;
+        refused.refusal = refusal;
+        const QString line = CommandLine(refused);
+        Speak(1);
+        const QString english = Window(refused);
+        Speak(49);
+        const QString german = Window(refused);
+        Speak(1);
+        EXPECT_FALSE(english.isEmpty());
+        EXPECT_NE(german, english) << german.toStdString();
+        for (const QString& item : refusal.items) {
+            EXPECT_TRUE(line.contains(item)) << item.toStdString() << "\n" << line.toStdString();
+            for (const QString& window : {english, german})
+                EXPECT_EQ(window.count(item + QStringLiteral(" caption")), 1) << window.toStdString();
+        }
+        for (const QString& value : {refusal.value, refusal.upper, refusal.unit, refusal.device, refusal.detail})
+            for (const QString& text : {line, english, german})
+                EXPECT_TRUE(value.isEmpty() || text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
+    }
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }
 

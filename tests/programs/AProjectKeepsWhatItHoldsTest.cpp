@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -224,6 +225,11 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsAsStoredOrIsRefusedBy
     EXPECT_TRUE(show.err.contains(
         QStringLiteral("ptrbStaticPressureScaleInUnit is '8' in the project, not '7' as stored (set as the project opened)")))
         << show.err.toStdString();
+    // The tag stays as stored.
+    const ProgramRun sources = Frame({QStringLiteral("show"), Project(), QStringLiteral("--sources")});
+    ASSERT_EQ(sources.exitCode, 0) << sources.err.toStdString();
+    EXPECT_TRUE(sources.out.contains(QRegularExpression(QStringLiteral("_tagHart\\tstored\\tFT-DD\\s*\\n"))))
+        << sources.out.toStdString();
 
     const QString memory = dir.filePath(QStringLiteral("memory.json"));
     staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), memory});
@@ -237,6 +243,9 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsAsStoredOrIsRefusedBy
         // 0 to 40 bar, as the device keeps it in its base unit (kPa), and the stored tag.
         EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), 4000.0, 1e-2) << download.err.toStdString();
         EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("FT-DD"));
+        const QJsonObject parameters =
+            QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("parameters")).toObject();
+        EXPECT_NEAR(parameters.value(QStringLiteral("mvPkb3")).toDouble(), 160.0, 1e-3);
         EXPECT_FALSE(download.err.contains(QStringLiteral("span too small"))) << download.err.toStdString();
     } else {
         EXPECT_EQ(download.exitCode, 1) << download.err.toStdString();

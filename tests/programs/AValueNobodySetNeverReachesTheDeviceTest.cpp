@@ -87,8 +87,7 @@ TEST_F(AValueNobodySet, ANewProjectNamesItsDefaultsOnceAndItsDownloadWritesNothi
     ASSERT_TRUE(device.Listening());
     const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
     EXPECT_EQ(download.exitCode, 1) << download.err.toStdString();
-    EXPECT_TRUE(download.err.contains(QStringLiteral("download failed: ")
-                                      + QStringLiteral("download was not started, nothing was written: ") + kOnlyDefaults))
+    EXPECT_TRUE(download.err.contains(QStringLiteral("download failed: refused before the first write: ") + kOnlyDefaults))
         << download.err.toStdString();
     EXPECT_TRUE(download.err.contains(QStringLiteral("nothing was written to the device"))) << download.err.toStdString();
     EXPECT_EQ(download.err.count(kOnlyDefaults), 2) << "named as the project opened and as the reason\n"
