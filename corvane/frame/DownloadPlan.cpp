@@ -313,7 +313,12 @@ QList<comm::TransferOutcome::Difference> DownloadPlan::RulesValues(const applet:
     const auto description = manager.GetDescription();
     for (const int32_t handle : sent) {
         const applet::AppletItem* item = manager.Item(handle);
+        // What the rules derived as the project entered (no change caused it)
+        // is the project as it opened and as its pages show it, named then
+        // where it differed from what was stored; only a value a change set
+        // since is news to whoever downloads.
         if (!item || devices.contains(handle) || manager.SourceOf(handle).kind != applet::ValueSource::Rule
+            || manager.SourceOf(handle).cause == 0
             || (item->IsShadowValid() && applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())))
             continue;
         // A copy of its cause's value goes out as the value the user gave, named as that is.
