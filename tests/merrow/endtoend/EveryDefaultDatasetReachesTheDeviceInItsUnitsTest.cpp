@@ -255,12 +255,21 @@ bool Idle(CorvaneDeviceApplet& applet)
 }
 
 // Connects or disconnects through the Device menu; true once it has and
-// what the connection started has ended.
+// what the connection started has ended. The identification a connect
+// starts begins only after the connection stands: on a loaded machine the
+// connection is seen idle before it, so a connect waits for it to have run.
 bool Connected(CorvaneDeviceApplet& applet, frmMain& window, bool on)
 {
+    clsAppItem identification;
+    identification.Register(applet.manager,
+                            applet::SubItemName::Compose(applet::SubItemKind::SequenceState, QStringLiteral("GetDeviceInfo")));
+    bool identified = !on;
+    QObject::connect(&identification, &clsAppItem::ValueChanged, [&identified](const QString& state) {
+        identified = identified || state.toInt() != applet::SequenceState::Ready;
+    });
     applet.Trigger(window, on ? "mnuDeviceConnect" : "mnuDeviceDisconnect");
     return piotest::RunUntil([&] {
-        return applet.Number(loopbacktest::kConnectItem) == (on ? 2 : 0) && window.isEnabled()
+        return applet.Number(loopbacktest::kConnectItem) == (on ? 2 : 0) && identified && window.isEnabled()
             && window.PendingFunction() == frmMain::Pending::None && Idle(applet);
     });
 }
