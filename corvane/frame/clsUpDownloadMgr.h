@@ -163,7 +163,7 @@ private:
     void TellUploadDifferences();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds; "" when it fits.
-    QString DatasetRefusal() const;
+    comm::TransferOutcome::Refusal DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed (end).
     void RestoreLockAfter(const QString& failedSequence, const QString& why,

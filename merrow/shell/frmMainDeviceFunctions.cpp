@@ -411,8 +411,13 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
                             comm::transferoutcome::EndName(outcome.end)));
         return false;
     }
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
     const QString message = transferaccount::EndMessage(
-        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); });
+        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); },
+        [&manager](const QString& item, const QString& value) {
+            return manager ? applet::CodeText(*manager, item, value, global::UserCountryCode()) : QString();
+        });
     if (succeeded) {
         ShowStatus(global::LoadLocalizedText(outcome.download ? kWrittenText : kReadText));
         if (!message.isEmpty())

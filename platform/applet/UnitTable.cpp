@@ -155,6 +155,26 @@ QString TableLabel(clsAppletItemManager& manager, const QString& item, int32_t c
     return texts.size() >= 2 ? texts[countryCode == UserNumber::kCountryGerman ? 1 : 0] : QString();
 }
 
+QString CodeText(clsAppletItemManager& manager, const QString& item, const QString& code, int32_t countryCode)
+{
+    bool number = false;
+    const double value = code.trimmed().toDouble(&number);
+    if (!number)
+        return QString();
+    const UnitTable* table = TableOf(manager);
+    const QStringList texts = table ? table->texts.value(item.toLower()).value(static_cast<qint64>(value)) : QStringList();
+    if (texts.size() >= 2)
+        return texts[countryCode == UserNumber::kCountryGerman ? 1 : 0];
+    const auto description = manager.GetDescription();
+    const DescObject* object = description ? description->FindObject(item) : nullptr;
+    const DescEnumeration* enumeration =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    for (const DescEnumEntry& entry : enumeration ? enumeration->entries : QList<DescEnumEntry>())
+        if (entry.value == value)
+            return entry.Text(countryCode);
+    return QString();
+}
+
 QString ItemName(clsAppletItemManager& manager, const QString& item, int32_t countryCode)
 {
     QString label = TableLabel(manager, item, countryCode);

@@ -47,4 +47,9 @@ QString ItemName(clsAppletItemManager& manager, const QString& item, int32_t cou
 // The name of the table's label row alone; empty without one.
 QString TableLabel(clsAppletItemManager& manager, const QString& item, int32_t countryCode);
 
+// A code of an item in words in the language of the country code: the
+// table's text row, else the entry of the item's enumeration; empty when
+// neither names it.
+QString CodeText(clsAppletItemManager& manager, const QString& item, const QString& code, int32_t countryCode);
+
 } // namespace applet
