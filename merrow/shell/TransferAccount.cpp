@@ -30,7 +30,8 @@ constexpr int16_t kNotWrittenText = 3925;        // "The data were not written t
 constexpr int16_t kReadOtherwiseText = 3934;     // "Data read from the device. Please note:\n%1"
 constexpr int16_t kWriteFailedNothingText = 3937; // "Writing the data to the device failed."
 constexpr int16_t kCodeMeaningText = 3939;       // "%1 (response code %2)"
-constexpr int16_t kLockAsProjectText = 3938;     // "The write protection was written as the project holds it: off."
+constexpr int16_t kLockAsProjectText = 3938;
+constexpr int16_t kMoreValuesText = 3988;        // "%1 and %2 more values"     // "The write protection was written as the project holds it: off."
 
 // The line each kind of difference reads as: %1 the caption, %2 what the
 // device or the project holds now, %3 what was sent or stored, %4 the
@@ -171,12 +172,16 @@ QString DifferenceCaption(const Difference& difference, const transferaccount::L
     constexpr qsizetype kFewValues = 3;
     QString caption = ofRecord ? PageCaptions(difference.items, labelOf)
                                : Captions(difference.items, difference.caption, labelOf);
-    if (ofRecord && caption.isEmpty() && difference.items.size() <= kFewValues) {
+    if (ofRecord && caption.isEmpty()) {
+        // The first few by their labels in the user's language, the rest counted.
         QStringList labels;
         for (const QString& item : difference.items)
             if (const QString label = labelOf(item, false); !label.isEmpty() && !labels.contains(label))
                 labels << label;
-        caption = labels.join(QStringLiteral(", "));
+        caption = labels.mid(0, kFewValues).join(QStringLiteral(", "));
+        if (labels.size() > kFewValues)
+            caption = global::FillPlaceholders(global::LoadLocalizedText(kMoreValuesText),
+                                               {caption, labels.size() - kFewValues});
     }
     if (caption.isEmpty() && ofRecord)
         caption = difference.caption.isEmpty() ? labelOf(difference.record, false) : difference.caption;

@@ -389,7 +389,7 @@ QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
     // user's language, else as its description labels it.
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
-    if (const QString label = manager ? applet::TableLabel(*manager, item, global::UserCountryCode()) : QString();
+    if (const QString label = manager ? applet::KnownName(*manager, item, global::UserCountryCode()) : QString();
         !label.isEmpty())
         return label;
     const auto description = manager ? manager->GetDescription() : nullptr;

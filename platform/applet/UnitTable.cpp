@@ -105,6 +105,14 @@ UnitTable ParseUnitTable(const QString& text)
             table.labels.insert(columns[1].toLower(), columns.mid(2));
             continue;
         }
+        if (columns.first() == QLatin1String("@name")) {
+            if (columns.size() != 4 || columns[1].isEmpty() || columns[2].isEmpty() || columns[3].isEmpty()) {
+                refuse("@name<TAB>item<TAB>English<TAB>German");
+                continue;
+            }
+            table.names.insert(columns[1].toLower(), columns.mid(2));
+            continue;
+        }
         if (columns.first() == QLatin1String("@text")) {
             bool numeric = false;
             const qint64 code = columns.value(2).toLongLong(&numeric);
@@ -175,9 +183,18 @@ QString CodeText(clsAppletItemManager& manager, const QString& item, const QStri
     return QString();
 }
 
+QString KnownName(clsAppletItemManager& manager, const QString& item, int32_t countryCode)
+{
+    if (QString label = TableLabel(manager, item, countryCode); !label.isEmpty())
+        return label;
+    const UnitTable* table = TableOf(manager);
+    const QStringList texts = table ? table->names.value(item.toLower()) : QStringList();
+    return texts.size() >= 2 ? texts[countryCode == UserNumber::kCountryGerman ? 1 : 0] : QString();
+}
+
 QString ItemName(clsAppletItemManager& manager, const QString& item, int32_t countryCode)
 {
-    QString label = TableLabel(manager, item, countryCode);
+    QString label = KnownName(manager, item, countryCode);
     if (label.isEmpty()) {
         const auto description = manager.GetDescription();
         const DescObject* object = description ? description->FindObject(item) : nullptr;

@@ -336,11 +336,11 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }
 
-// Every value of the device's own a download writes (and so may name as
-// kept, refused or taken otherwise) and every one File New keeps has a name
-// in German: a page's caption, else the label table's; none is left to the
-// description's English label or its internal name.
-TEST_F(ATransferEnd, NamesEveryValueOfTheDevicesOwnInGerman)
+// Every value a download writes (and so may name as kept, refused, not sent
+// or taken otherwise) and every one of the device's own File New keeps has a
+// name in German: a page's caption, else the label table's; none is left to
+// the description's English label or its internal name.
+TEST_F(ATransferEnd, NamesEveryValueADownloadWritesInGerman)
 {
     const auto description = applet.manager->GetDescription();
     ASSERT_NE(description, nullptr);
@@ -349,10 +349,10 @@ TEST_F(ATransferEnd, NamesEveryValueOfTheDevicesOwnInGerman)
     for (const applet::DescRecord& record : description->records)
         for (const applet::FieldLayout& field : record.kind == applet::RecordKind::Read ? QList<applet::FieldLayout>()
                                                                                           : record.request) {
-            if (field.item.isEmpty() || !description->IsDevicesOwn(field.item) || unnamed.contains(field.item))
+            if (field.item.isEmpty() || unnamed.contains(field.item))
                 continue;
             const bool captioned = itemlabels::TextId(field.item) != 0
-                                   || !applet::TableLabel(*applet.manager, field.item, 49).isEmpty();
+                                   || !applet::KnownName(*applet.manager, field.item, 49).isEmpty();
             if (!captioned)
                 unnamed << field.item;
             ++named;
@@ -362,9 +362,9 @@ TEST_F(ATransferEnd, NamesEveryValueOfTheDevicesOwnInGerman)
             && QStringList({QStringLiteral("calibration"), QStringLiteral("construction"), QStringLiteral("limits"),
                             QStringLiteral("adc")})
                    .contains(object.kind)
-            && itemlabels::TextId(object.name) == 0 && applet::TableLabel(*applet.manager, object.name, 49).isEmpty())
+            && itemlabels::TextId(object.name) == 0 && applet::KnownName(*applet.manager, object.name, 49).isEmpty())
             unnamed << object.name;
-    EXPECT_GT(named, 10);
+    EXPECT_GT(named, 200);
     unnamed.removeDuplicates();
     EXPECT_EQ(unnamed.join(QLatin1Char(' ')).toStdString(), "");
 }

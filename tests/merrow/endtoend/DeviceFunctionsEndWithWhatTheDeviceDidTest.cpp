@@ -210,7 +210,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ASaveRefusedBeforeItsFirstWriteSays
     ASSERT_TRUE(SavedToDevice(applet, *window)) << LastMessage(applet.dialogs).toStdString();
     // The value that differs by its name and its values in the user's language.
     const QString identity = global::FillPlaceholders(
-        global::LoadLocalizedText(3969), {applet::TableLabel(*applet.manager, QStringLiteral("pbMultivariableFunction"), 49),
+        global::LoadLocalizedText(3969), {applet::KnownName(*applet.manager, QStringLiteral("pbMultivariableFunction"), 49),
                                           applet::CodeText(*applet.manager, QStringLiteral("pbMultivariableFunction"), device, 49),
                                           applet::CodeText(*applet.manager, QStringLiteral("pbMultivariableFunction"), project, 49)});
     const QString why = global::FillPlaceholders(global::LoadLocalizedText(3926), {QString(), QString(), identity});
