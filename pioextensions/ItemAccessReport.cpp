@@ -64,7 +64,9 @@ void Raise(int32_t failed, const char* source, const QString& itemName)
 automation::ComError ErrorOf(int32_t failed, const QString& source, const QString& itemName)
 {
     const FailedRow& row = RowOf(failed);
-    return automation::ComError(row.code, DescriptionOf(row, itemName), source);
+    automation::ComError error(row.code, DescriptionOf(row, itemName), source);
+    error.SetItem(itemName);
+    return error;
 }
 
 automation::ComError Failure(const QString& source, const QString& description)

@@ -166,7 +166,10 @@ DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemMa
         if (!item->IsShadowValid()) {
             if (unanswered.contains(name, Qt::CaseInsensitive))
                 continue;
-            return Refusal::Of(Refusal::Kind::ValueUnknown, QString(), {item->Name()}, QString(), QString());
+            Refusal refusal;
+            refusal.kind = Refusal::Kind::ValueUnknown;
+            refusal.items = QStringList{item->Name()};
+            return refusal;
         }
         const QVariant& taken = item->Initial();
         if (applet::ItemValue::Equal(item->Type(), taken, item->Shadow()))
@@ -174,8 +177,8 @@ DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemMa
         Refusal refusal;
         refusal.kind = Refusal::Kind::IdentityLacked;
         refusal.items = QStringList{item->Name()};
-        refusal.value = applet::ItemValue::ToText(item->Type(), taken, item->Style());
-        refusal.device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
+        refusal.values = {{item->Name(), applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style()),
+                           applet::ItemValue::ToText(item->Type(), taken, item->Style()), QString()}};
         return refusal;
     }
     return Refusal{};
@@ -203,10 +206,10 @@ DownloadPlan::Refusal DownloadPlan::SpanTheDeviceChanges(const applet::clsApplet
         Refusal refusal;
         refusal.kind = Refusal::Kind::SpanTooNarrow;
         refusal.items = QStringList{QLatin1String(range.low), QLatin1String(range.high)};
-        refusal.value = NumberText::Plain(low);
-        refusal.upper = NumberText::Plain(high);
-        refusal.unit = UnitWords(manager, range.unit, unit);
-        refusal.device = NumberText::Plain(span);
+        const QString words = UnitWords(manager, range.unit, unit);
+        refusal.values = {{QLatin1String(range.low), QString(), NumberText::Plain(low), words},
+                          {QLatin1String(range.high), QString(), NumberText::Plain(high), words},
+                          {QLatin1String(range.minSpan), NumberText::Plain(span), QString(), words}};
         return refusal;
     }
     return Refusal{};

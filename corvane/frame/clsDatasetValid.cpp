@@ -386,8 +386,12 @@ int clsDatasetValid::CompatibilityCheck()
 
 QString clsDatasetValid::Refusal()
 {
-    if (!m_registered)
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::None;
+    m_compared.clear();
+    if (!m_registered) {
+        m_mismatch = comm::TransferOutcome::Refusal::Mismatch::NotCheckable;
         return QStringLiteral("the dataset cannot be checked against the device");
+    }
     const int verdict = Evaluate();
     if (verdict == kFits)
         return QString();
@@ -416,6 +420,8 @@ QString clsDatasetValid::BeyondDeviceLimits()
         {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
          "ptrbStaticPressureLoLim", "ptrbStaticPressureHiLim", true},
     };
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::None;
+    m_compared.clear();
     if (!m_registered)
         return QString();
     const QString sensorUnit = QStringLiteral("ptrbSensorLimitUnit");
@@ -440,12 +446,30 @@ QString clsDatasetValid::BeyondDeviceLimits()
             const double slack = 4 * std::numeric_limits<float>::epsilon() * std::max({1.0, std::fabs(lower), std::fabs(upper)});
             if (there - upper <= slack && lower - there <= slack)
                 continue;
+            m_mismatch = comm::TransferOutcome::Refusal::Mismatch::BeyondSensorLimits;
+            m_compared = {{QLatin1String(end), QString(), Figure(value), Words(QLatin1String(row.unit))},
+                          {QLatin1String(row.lowerLimit), Figure(lower), QString(), Words(sensorUnit)},
+                          {QLatin1String(row.upperLimit), Figure(upper), QString(), Words(sensorUnit)}};
             return QStringLiteral("%1 is %2 %3, beyond the device's sensor limits %4 to %5 %6")
                 .arg(QLatin1String(end), Figure(value), Words(QLatin1String(row.unit)), Figure(lower), Figure(upper),
                      Words(sensorUnit));
         }
     }
     return QString();
+}
+
+comm::TransferOutcome::Refusal clsDatasetValid::DownloadRefusal()
+{
+    comm::TransferOutcome::Refusal refusal;
+    refusal.trace = Refusal();
+    if (refusal.trace.isEmpty())
+        refusal.trace = BeyondDeviceLimits();
+    if (refusal.trace.isEmpty())
+        return comm::TransferOutcome::Refusal{};
+    refusal.kind = comm::TransferOutcome::Refusal::Kind::DatasetMismatch;
+    refusal.mismatch = m_mismatch == comm::TransferOutcome::Refusal::Mismatch::None ? comm::TransferOutcome::Refusal::Mismatch::NotCheckable : m_mismatch;
+    refusal.values = m_compared;
+    return refusal;
 }
 
 int clsDatasetValid::Evaluate()
@@ -457,12 +481,16 @@ int clsDatasetValid::Evaluate()
         {kSpanBelowMinimum, &clsDatasetValid::SpanBelowMinimum, "the spans against the minimum spans"},
     };
     m_why.clear();
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::None;
+    m_compared.clear();
     for (const CheckRule& rule : kRules) {
         bool applies = true;
         try {
             applies = (this->*rule.applies)();
         } catch (...) {
             m_why = QStringLiteral("%1 cannot be checked: %2").arg(QLatin1String(rule.what), Reason(std::current_exception()));
+            m_mismatch = comm::TransferOutcome::Refusal::Mismatch::NotCheckable;
+            m_compared.clear();
             applet::AppletTrace::Error(
                 QStringLiteral("%1: %2; the dataset is taken as not fitting the device").arg(kSource, m_why));
         }
@@ -476,6 +504,9 @@ bool clsDatasetValid::ModuleTypeDiffers()
 {
     if (Text(QStringLiteral("ptrbModulType")) == Text(QStringLiteral("ptrbModulTypeShadow")))
         return false;
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::ModuleType;
+    m_compared = {{QStringLiteral("ptrbModulType"), Text(QStringLiteral("ptrbModulTypeShadow")),
+                   Text(QStringLiteral("ptrbModulType")), QString()}};
     m_why = QStringLiteral("the dataset's module type is %1, the device's %2")
                 .arg(Words(QStringLiteral("ptrbModulType")), Words(QStringLiteral("ptrbModulTypeShadow")));
     return true;
@@ -485,6 +516,9 @@ bool clsDatasetValid::MvFunctionDiffers()
 {
     if (Text(QStringLiteral("pbMultivariableFunction")) == Text(QStringLiteral("pbMultivariableFunctionShadow")))
         return false;
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::MvFunction;
+    m_compared = {{QStringLiteral("pbMultivariableFunction"), Text(QStringLiteral("pbMultivariableFunctionShadow")),
+                   Text(QStringLiteral("pbMultivariableFunction")), QString()}};
     m_why = QStringLiteral("the dataset's multivariable function is %1, the device's %2")
                 .arg(Words(QStringLiteral("pbMultivariableFunction")),
                      Words(QStringLiteral("pbMultivariableFunctionShadow")));
@@ -509,6 +543,12 @@ bool clsDatasetValid::RangeOutsideLimits()
     if (!(static_cast<float>(hi) > static_cast<float>(lo)))
         std::swap(lo, hi);
     if (LowerWithTolerance(lowerLimit) > lo || UpperWithTolerance(upperLimit) < hi) {
+        const QString unit = Words(rangeUnit);
+        m_mismatch = comm::TransferOutcome::Refusal::Mismatch::RangeOutsideLimits;
+        m_compared = {{scale0, QString(), Figure(Number(scale0)), unit},
+                      {scale100, QString(), Figure(Number(scale100)), unit},
+                      {QStringLiteral("ptrbLowerSensorLimit"), Figure(lowerLimit), QString(), unit},
+                      {QStringLiteral("ptrbUpperSensorLimit"), Figure(upperLimit), QString(), unit}};
         m_why = QStringLiteral("the range %1 to %2 %3, the sensor limits %4 to %5 %3")
                     .arg(Figure(Number(scale0)), Figure(Number(scale100)), Words(rangeUnit), Figure(lowerLimit),
                          Figure(upperLimit));
@@ -523,6 +563,11 @@ bool clsDatasetValid::RangeOutsideLimits()
     if (static_cast<float>(LowerWithTolerance(staticLowerLimit)) <= static0
         && static_cast<float>(UpperWithTolerance(staticUpperLimit)) >= static100)
         return false;
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::RangeOutsideLimits;
+    m_compared = {{QStringLiteral("ptrbStaticPressureScaleIn0"), QString(), Figure(static0), Words(staticUnit)},
+                  {QStringLiteral("ptrbStaticPressureScaleIn100"), QString(), Figure(static100), Words(staticUnit)},
+                  {QStringLiteral("ptrbStaticPressureLoLim"), Figure(staticLowerLimit), QString(), Words(staticUnit)},
+                  {QStringLiteral("ptrbStaticPressureHiLim"), Figure(staticUpperLimit), QString(), Words(staticUnit)}};
     m_why = QStringLiteral("the static pressure range %1 to %2 %3, the sensor limits %4 to %5 %3")
                 .arg(Figure(static0), Figure(static100), Words(staticUnit), Figure(staticLowerLimit),
                      Figure(staticUpperLimit));
@@ -539,6 +584,11 @@ bool clsDatasetValid::SpanBelowMinimum()
     const double high = Number(QStringLiteral("ptrbScaleIn100"));
     const double span = std::fabs(high - low);
     if (ShortOfMinimum(low, high, minSpan)) {
+        const QString unit = Words(QStringLiteral("ptrbScaleInUnit"));
+        m_mismatch = comm::TransferOutcome::Refusal::Mismatch::SpanBelowMinimum;
+        m_compared = {{QStringLiteral("ptrbScaleIn0"), QString(), Figure(low), unit},
+                      {QStringLiteral("ptrbScaleIn100"), QString(), Figure(high), unit},
+                      {QStringLiteral("ptrbMinSpan"), Figure(minSpan), QString(), unit}};
         m_why = QStringLiteral("the span %1 %2, the minimum span %3 %2")
                     .arg(Figure(span), Words(QStringLiteral("ptrbScaleInUnit")), Figure(minSpan));
         return true;
@@ -551,6 +601,11 @@ bool clsDatasetValid::SpanBelowMinimum()
     const double staticSpan = std::fabs(staticHigh - staticLow);
     if (!ShortOfMinimum(staticLow, staticHigh, staticMinSpan))
         return false;
+    const QString staticUnit = Words(QStringLiteral("ptrbStaticPressureScaleInUnit"));
+    m_mismatch = comm::TransferOutcome::Refusal::Mismatch::SpanBelowMinimum;
+    m_compared = {{QStringLiteral("ptrbStaticPressureScaleIn0"), QString(), Figure(staticLow), staticUnit},
+                  {QStringLiteral("ptrbStaticPressureScaleIn100"), QString(), Figure(staticHigh), staticUnit},
+                  {QStringLiteral("ptrbStaticPressureMinSpan"), Figure(staticMinSpan), QString(), staticUnit}};
     m_why = QStringLiteral("the static pressure span %1 %2, the minimum span %3 %2")
                 .arg(Figure(staticSpan), Words(QStringLiteral("ptrbStaticPressureScaleInUnit")), Figure(staticMinSpan));
     return true;

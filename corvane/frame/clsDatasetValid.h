@@ -9,6 +9,7 @@
 //
 // The dataset's values are the items' own values, the device's those of the
 // same items bound on their shadow (the values the device reported last).
+#include "platform/comm/TransferOutcome.h"
 #include "corvane/frame/IStartAlwaysComp.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
@@ -71,6 +72,10 @@ public:
     // the precision a range travels in; "" when none, or while the device's
     // limits are not known.
     QString BeyondDeviceLimits();
+    // Both checks before a download's first write as data: which check
+    // failed and the values it compared (the words above for the trace);
+    // Kind::None when the dataset fits the device.
+    comm::TransferOutcome::Refusal DownloadRefusal();
 
 public slots:
     // Called by name by the "SoftwareRevision" item: the revision-dependent masks.
@@ -118,4 +123,7 @@ private:
     bool m_registered = false;
     bool m_getDeviceInfoActive = false;
     QString m_why;
+    // The check that failed last and the values it compared, as data.
+    comm::TransferOutcome::Refusal::Mismatch m_mismatch = comm::TransferOutcome::Refusal::Mismatch::None;
+    QList<comm::TransferOutcome::Value> m_compared;
 };

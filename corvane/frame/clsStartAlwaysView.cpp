@@ -40,7 +40,7 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // A range that no device takes is found as the project stands, before a
     // rule bound below could move one of its ends: the project opens and
     // says so, and no download sends it; an upload replaces it.
-    m_entryFault = EnteredRanges::Refusal(*m_manager);
+    m_entryFault = EnteredRanges::FindSpanless(*m_manager);
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_enteredRanges = entered;
     m_form = std::make_unique<frmRecordItemHandler>();
@@ -87,16 +87,14 @@ void clsStartAlwaysView::OnReload(int32_t itemState)
 
 namespace {
 
-// The device values that decide which rules the dataset's values went
-// through, and what a message calls them.
+// The device values that decide which rules the dataset's values went through.
 struct IdentityItem {
     const char* item;
-    const char* what;
 };
 constexpr IdentityItem kIdentity[] = {
-    {"pbSoftwareRevisionHART", "software revision"},
-    {"pbSoftwareRevisionPROFI", "software revision"},
-    {"pbMultivariableFunction", "flow function (0 off, 1 on)"},
+    {"pbSoftwareRevisionHART"},
+    {"pbSoftwareRevisionPROFI"},
+    {"pbMultivariableFunction"},
 };
 // "&&private&&CurrentSource" once the dataset holds what was read from the device.
 const QString kSourceDevice = QStringLiteral("2");
@@ -124,11 +122,13 @@ QList<QVariant> AllValues(const applet::clsAppletItemManager& manager)
 
 } // namespace
 
-QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before, const QString* spanless)
+QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before,
+                                          const std::optional<EnteredRanges::Spanless>* spanless)
 {
     // Whether a range entered without a span is judged on the values as
     // they entered, before a rule gave it one.
-    const QString entered = spanless ? *spanless : m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
+    const std::optional<EnteredRanges::Spanless> entered =
+        spanless ? *spanless : m_manager ? EnteredRanges::FindSpanless(*m_manager) : std::nullopt;
     const EnteredRanges::Snapshot ends = m_manager ? EnteredRanges::Take(*m_manager) : EnteredRanges::Snapshot{};
     QString failure = Derive(how, before, true);
     RememberIdentity();
@@ -140,7 +140,7 @@ QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairT
     if (!spanless)
         m_enteredRanges = ends;
     m_ruledRanges = EnteredRanges::Take(*m_manager);
-    for (const QString& fault : {entered, EnteredCurve::Refusal(*m_manager)})
+    for (const QString& fault : {entered ? EnteredRanges::Text(*entered) : QString(), EnteredCurve::Refusal(*m_manager)})
         if (!fault.isEmpty())
             failure = failure.isEmpty() ? fault : failure + QStringLiteral("; ") + fault;
     if (!spanless)
@@ -148,7 +148,7 @@ QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairT
     return failure;
 }
 
-QString clsStartAlwaysView::EntryFault() const
+std::optional<EnteredRanges::Spanless> clsStartAlwaysView::EntryFault() const
 {
     return m_entryFault;
 }
@@ -170,7 +170,8 @@ void clsStartAlwaysView::TellEntryFaults()
     if (!m_manager)
         return;
     QStringList faults;
-    for (const QString& fault : {m_entryFault, EnteredCurve::Refusal(*m_manager)})
+    for (const QString& fault :
+         {m_entryFault ? EnteredRanges::Text(*m_entryFault) : QString(), EnteredCurve::Refusal(*m_manager)})
         if (!fault.isEmpty())
             faults << fault;
     int32_t failed = 0;
@@ -181,19 +182,19 @@ void clsStartAlwaysView::TellEntryFaults()
         applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(fault));
 }
 
-QString clsStartAlwaysView::AlignTwins(const QString& how)
+QString clsStartAlwaysView::AlignTwins(const QString& how, twins::Refused* refused)
 {
-    return Derive(how, nullptr, false);
+    return Derive(how, nullptr, false, refused);
 }
 
-QString clsStartAlwaysView::Derive(const QString& how, const twins::PairTexts* before, bool tell)
+QString clsStartAlwaysView::Derive(const QString& how, const twins::PairTexts* before, bool tell, twins::Refused* refused)
 {
     if (!m_started || !m_manager)
         return QString();
     const QString source = QStringLiteral("clsStartAlwaysView (%1)").arg(how);
     const applet::clsAppletItemManager::RuleRun rules(*m_manager);
     const QList<QVariant> was = AllValues(*m_manager);
-    const QString failure = twins::AlignAtEntry(*m_manager, source, before);
+    const QString failure = twins::AlignAtEntry(*m_manager, source, before, refused);
     if (tell)
         TellReceivers(
             corvane::ValuesEnteredReceivers(), QStringLiteral("values that entered"),
@@ -275,27 +276,18 @@ void clsStartAlwaysView::RememberIdentity()
         m_enteredIdentity.insert(QLatin1String(identity.item), TextOf(*m_manager, QLatin1String(identity.item), false));
 }
 
-QString clsStartAlwaysView::DeviceIdentityChanged() const
+QList<comm::TransferOutcome::Value> clsStartAlwaysView::DeviceIdentityChanged() const
 {
     if (!m_manager || TextOf(*m_manager, QStringLiteral("&&private&&CurrentSource"), false) != kSourceDevice)
-        return QString();
-    QStringList differ;
+        return {};
+    QList<comm::TransferOutcome::Value> differ;
     for (const IdentityItem& identity : kIdentity) {
         const QString entered = m_enteredIdentity.value(QLatin1String(identity.item));
         const QString device = TextOf(*m_manager, QLatin1String(identity.item), true);
-        if (entered.isEmpty() || device.isEmpty() || entered == device)
-            continue;
-        differ << QStringLiteral("the device's %1 is %2, the project's values are those of %3")
-                      .arg(QLatin1String(identity.what), device, entered);
-        // A value the project lacks is named as the cause.
-        if (const int32_t handle = m_manager->HandleOf(QLatin1String(identity.item));
-            handle > 0 && m_manager->SourceOf(handle).kind == applet::ValueSource::Default)
-            differ.last() += QStringLiteral(" (the project lacks %1)").arg(QLatin1String(identity.item));
+        if (!entered.isEmpty() && !device.isEmpty() && entered != device)
+            differ.append({QLatin1String(identity.item), device, entered, QString()});
     }
-    if (differ.isEmpty())
-        return QString();
-    return differ.join(QStringLiteral("; "))
-           + QStringLiteral(": the units and values its rules force differ there; upload the device's values first");
+    return differ;
 }
 
 void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
@@ -304,7 +296,7 @@ void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
         return;
     RememberIdentity();
     // The device's values replaced what the project held.
-    m_entryFault = m_manager ? EnteredRanges::Refusal(*m_manager) : QString();
+    m_entryFault = m_manager ? EnteredRanges::FindSpanless(*m_manager) : std::nullopt;
     m_enteredRanges = m_manager ? EnteredRanges::Take(*m_manager) : EnteredRanges::Snapshot{};
     m_ruledRanges = m_enteredRanges;
     TellEntryFaults();

@@ -11,6 +11,7 @@
 #include "corvane/frame/clsCompCol.h"
 #include "corvane/rules/TwinItems.h"
 #include "corvane/rules/EnteredRanges.h"
+#include "platform/comm/TransferOutcome.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/IViewEx.h"
 #include "platform/applet/View.h"
@@ -73,10 +74,10 @@ public:
     // spanless: the ranges as the values entered, judged before the view
     // was started; else they are judged here before the rules run.
     QString ValuesEntered(const QString& how, const twins::PairTexts* before = nullptr,
-                          const QString* spanless = nullptr);
+                          const std::optional<EnteredRanges::Spanless>* spanless = nullptr);
     // What the project holds that no device takes and no rule may mend: a
-    // range that entered without a span (until an upload replaces it); "" when none.
-    QString EntryFault() const;
+    // range that entered without a span (until an upload replaces it); none when none.
+    std::optional<EnteredRanges::Spanless> EntryFault() const;
     // The ranges the rules set as the values entered by values of the
     // device's own that the connected device holds otherwise take their
     // ends again as they entered (EnteredRanges::GiveBack); each range given back.
@@ -84,13 +85,16 @@ public:
     // Before a download: each twin pair is given one value as above (a
     // value a default dataset wrote into one item only), nothing else; a
     // copy the user edited on a page keeps the edit.
-    QString AlignTwins(const QString& how);
+    // Returns the failure in words; `refused`, when given, then names the
+    // item that refused its twin's value.
+    QString AlignTwins(const QString& how, twins::Refused* refused = nullptr);
     // Why the project's values, read from a device, no longer fit the
     // connected one: its software revision or its flow function (as the
     // device last reported them) differ from those the values entered with,
     // so that units and values the rules forced there are not the device's.
-    // Empty when they fit, or when the values did not come from a device.
-    QString DeviceIdentityChanged() const;
+    // Each value that differs (the device's, the project's); none when they
+    // fit, or when the values did not come from a device.
+    QList<comm::TransferOutcome::Value> DeviceIdentityChanged() const;
 
 public slots:
     // The upload fan-out; ignored while not started.
@@ -114,7 +118,7 @@ private:
     // one a line, and traces it.
     void TellEntryFaults();
     // ValuesEntered, the receivers told only where tell is set.
-    QString Derive(const QString& how, const twins::PairTexts* before, bool tell);
+    QString Derive(const QString& how, const twins::PairTexts* before, bool tell, twins::Refused* refused = nullptr);
 
     std::shared_ptr<applet::clsAppletItemManager> m_manager;
     int32_t m_viewHandle = 0;
@@ -123,7 +127,7 @@ private:
     std::shared_ptr<IStartAlwaysComp> m_UploadDownloadMgr;
     bool m_started = false;
     QString m_refusal;
-    QString m_entryFault;
+    std::optional<EnteredRanges::Spanless> m_entryFault;
     // The ranges as the values entered, and as the rules then left them.
     EnteredRanges::Snapshot m_enteredRanges;
     EnteredRanges::Snapshot m_ruledRanges;

@@ -39,7 +39,8 @@ comm::TransferOutcome::Difference RangeGivenBack(const EnteredRanges::GivenBack&
     given.sent = range.lowText;
     given.taken = range.highText;
     given.unit = range.unit;
-    given.reason = range.line;
+    for (const EnteredRanges::GivenBack::Judged& judged : range.judgedBy)
+        given.judgedBy.append({judged.item, judged.now, judged.before, QString()});
     return given;
 }
 
@@ -659,34 +660,121 @@ QString clsUpDownloadMgr::StepFailure(const QString& name)
     return QString();
 }
 
+namespace {
+
+using Refusal = comm::TransferOutcome::Refusal;
+
+// The check a value failed, as the outcome names it.
+struct UnfitRow {
+    applet::ValueAdmission::Unfit::Cause cause;
+    Refusal::Unfit unfit;
+};
+constexpr UnfitRow kUnfits[] = {
+    {applet::ValueAdmission::Unfit::Cause::NotFinite, Refusal::Unfit::NotFinite},
+    {applet::ValueAdmission::Unfit::Cause::NotADate, Refusal::Unfit::NotADate},
+    {applet::ValueAdmission::Unfit::Cause::OutOfRange, Refusal::Unfit::OutOfRange},
+    {applet::ValueAdmission::Unfit::Cause::NotInList, Refusal::Unfit::NotInList},
+    {applet::ValueAdmission::Unfit::Cause::NotCarried, Refusal::Unfit::NotCarried},
+};
+
+// A value that passed the item's checks fails only where its record's field cannot carry it.
+Refusal::Unfit UnfitOf(applet::ValueAdmission::Unfit::Cause cause)
+{
+    for (const UnfitRow& row : kUnfits)
+        if (row.cause == cause)
+            return row.unfit;
+    return Refusal::Unfit::NotCarried;
+}
+
+// A refusal that names no value: the check itself could not run.
+Refusal Internal(const QString& trace)
+{
+    Refusal refusal;
+    refusal.kind = Refusal::Kind::Internal;
+    refusal.trace = trace;
+    return refusal;
+}
+
+// The values a download refuses before its first write, as data, from what
+// the parts that check them found.
+Refusal IdentityChanged(const QList<comm::TransferOutcome::Value>& differ)
+{
+    Refusal refusal;
+    if (differ.isEmpty())
+        return refusal;
+    refusal.kind = Refusal::Kind::DeviceChanged;
+    refusal.values = differ;
+    return refusal;
+}
+
+Refusal TwinRefused(const QString& failure, const twins::Refused& refused)
+{
+    Refusal refusal;
+    if (failure.isEmpty())
+        return refusal;
+    refusal.kind = Refusal::Kind::TwinsDisagree;
+    refusal.items = {refused.item, refused.twin};
+    refusal.value = refused.value;
+    refusal.trace = failure;
+    return refusal;
+}
+
+Refusal Spanless(const std::optional<EnteredRanges::Spanless>& range)
+{
+    Refusal refusal;
+    if (!range)
+        return refusal;
+    refusal.kind = Refusal::Kind::RangeWithoutSpan;
+    refusal.values = {{range->low, QString(), range->lowText, range->unit},
+                      {range->high, QString(), range->highText, range->unit}};
+    refusal.trace = EnteredRanges::Text(*range);
+    return refusal;
+}
+
+Refusal FallingCurve(const applet::clsAppletItemManager& manager)
+{
+    Refusal refusal;
+    const std::optional<EnteredCurve::FallingPoint> falling = EnteredCurve::FindFallingPoint(manager);
+    if (!falling)
+        return refusal;
+    refusal.kind = Refusal::Kind::CurveFallsBack;
+    refusal.point = falling->point;
+    refusal.points = falling->points;
+    refusal.values = {{falling->item, QString(), QString::number(static_cast<double>(falling->x)), QString()},
+                      {falling->previousItem, QString(), QString::number(static_cast<double>(falling->previous)), QString()}};
+    refusal.trace = EnteredCurve::Refusal(manager);
+    return refusal;
+}
+
+} // namespace
+
 bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
 {
-    using Refusal = comm::TransferOutcome::Refusal;
     // Whatever road the values took into the dataset (a default dataset
     // writes one item of a pair), the two items that carry one device value
     // agree: the download writes what the project holds.
     Refusal refusal;
-    const auto refuse = [&refusal](Refusal::Kind kind, const QString& detail) {
-        refusal.kind = detail.isEmpty() ? Refusal::Kind::None : kind;
-        refusal.detail = detail;
-    };
+    const auto none = [&refusal] { return refusal.kind == Refusal::Kind::None; };
     try {
         const auto view = m_view.lock();
         const auto& manager = m_CurrentRecordState->Manager();
-        if (!view)
-            refuse(Refusal::Kind::Other, QStringLiteral("no frame view"));
-        else if (!manager)
-            refuse(Refusal::Kind::Other, QStringLiteral("no item manager"));
-        else if (refuse(Refusal::Kind::DeviceChanged, view->DeviceIdentityChanged()); refusal.kind == Refusal::Kind::None)
-            refuse(Refusal::Kind::TwinsDisagree, view->AlignTwins(QStringLiteral("before %1").arg(name)));
+        if (!view) {
+            refusal = Internal(QStringLiteral("no frame view"));
+        } else if (!manager) {
+            refusal = Internal(QStringLiteral("no item manager"));
+        } else if (refusal = IdentityChanged(view->DeviceIdentityChanged()); none()) {
+            twins::Refused refused;
+            const QString failure = view->AlignTwins(QStringLiteral("before %1").arg(name), &refused);
+            refusal = TwinRefused(failure, refused);
+        }
         // A range that entered without a span is no rule's to give one.
-        if (refusal.kind == Refusal::Kind::None && view)
-            refuse(Refusal::Kind::EnteredUnfit, view->EntryFault());
+        if (none() && view)
+            refusal = Spanless(view->EntryFault());
         // A range the rules set by another device's values (the stored
         // sensor limits, minimum span) is judged by this device's, as it
         // answered at connect: given back before the checks.
         QList<EnteredRanges::GivenBack> givenBack;
-        if (refusal.kind == Refusal::Kind::None && view)
+        if (none() && view)
             givenBack = view->GiveBackRuledRanges();
         // A project nobody gave a value has nothing of its own to send; one
         // that lacks a value the rules judge the others by sends nothing of
@@ -702,30 +790,30 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         }
         // The check the window runs at connect, on what the chain will send:
         // the dataset's module, cell and function against the device's.
-        if (refusal.kind == Refusal::Kind::None)
+        if (none())
             refusal = DatasetRefusal();
         // A range the device would not hold as sent.
-        if (refusal.kind == Refusal::Kind::None)
+        if (none())
             refusal = DownloadPlan::SpanTheDeviceChanges(*manager, ChainFrom(name), *m_converter);
         // What the device holds of its lock and its tag, before anything is written.
-        if (refusal.kind == Refusal::Kind::None)
+        if (none())
             KeepLockAndTag(*manager, name);
         // The device's own values and those the project lacks are the
         // device's as they stand: taken before anything is checked or kept.
-        if (refusal.kind == Refusal::Kind::None)
+        if (none())
             refusal = KeepDevicesValues(*manager, name);
         for (auto range = givenBack.crbegin(); range != givenBack.crend(); ++range)
             m_devicesValueDifferences.prepend(RangeGivenBack(*range));
-        if (const auto records = RecordManager(); refusal.kind == Refusal::Kind::None && records)
+        if (const auto records = RecordManager(); none() && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
         // Every value the chain will send is checked once the pairs agree.
-        if (refusal.kind == Refusal::Kind::None)
+        if (none())
             refusal = CheckBeforeWriting(*manager, name);
         // The device judges the curve only once its table is written.
-        if (refusal.kind == Refusal::Kind::None && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
-            refuse(Refusal::Kind::EnteredUnfit, EnteredCurve::Refusal(*manager));
-        if (refusal.kind == Refusal::Kind::None) {
+        if (none() && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
+            refusal = FallingCurve(*manager);
+        if (none()) {
             KeepSentValues(*manager, name);
             KeepUnsentValues(*manager, name);
             // The rules' values it sends over the device's are named with their cause.
@@ -734,14 +822,23 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
                 sent << handle;
             m_devicesValueDifferences << DownloadPlan::RulesValues(*manager, sent, m_devicesValues.keys());
         }
+    } catch (const automation::ComError& error) {
+        // A rule that refused a value as the values entered names its item.
+        refusal = error.item().isEmpty() ? Internal(corvane::Describe(error)) : Refusal{};
+        if (!error.item().isEmpty()) {
+            refusal.kind = Refusal::Kind::RuleRefused;
+            refusal.items = {error.item()};
+            refusal.trace = corvane::Describe(error);
+        }
     } catch (const std::exception& error) {
-        refuse(Refusal::Kind::Other, corvane::Describe(error));
+        refusal = Internal(corvane::Describe(error));
     }
-    if (refusal.kind == Refusal::Kind::None)
+    if (none())
         return true;
     m_outcome.refusal = refusal;
+    const QString why = comm::transferoutcome::RefusalText(refusal);
     FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2")
-                     .arg(name, comm::transferoutcome::RefusalText(refusal)),
+                     .arg(name, refusal.trace.isEmpty() || refusal.trace == why ? why : why + QStringLiteral(" (") + refusal.trace + QLatin1Char(')')),
                  End::Refused);
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
     return false;
@@ -796,9 +893,8 @@ void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manage
 comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first)
 {
     const auto description = manager.GetDescription();
-    using Refusal = comm::TransferOutcome::Refusal;
     if (!description)
-        return Refusal::Of(Refusal::Kind::Other, QString(), {}, QString(), QStringLiteral("no device description"));
+        return Internal(QStringLiteral("no device description"));
     for (const QString& sequenceName : ChainFrom(first)) {
         const applet::DescSequence* sequence = description->FindSequence(sequenceName);
         if (!sequence)
@@ -814,18 +910,31 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
                 if (field.item.isEmpty())
                     continue;
                 const applet::AppletItem* item = manager.Item(manager.HandleOf(field.item));
-                if (!item)
-                    return Refusal::Of(Refusal::Kind::ItemUnknown, record->name, {field.item}, QString(), QString());
+                if (!item) {
+                    Refusal unknown;
+                    unknown.kind = Refusal::Kind::ItemUnknown;
+                    unknown.record = record->name;
+                    unknown.items = {field.item};
+                    return unknown;
+                }
                 // The device's value, read by the chain before this record, is sent for it.
                 if (m_devicesValues.contains(item->Handle()) && !item->IsShadowValid())
                     continue;
                 QString why;
-                if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why)
+                applet::ValueAdmission::Unfit unfit;
+                if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why, &unfit)
                     || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
                 {
-                    const QString value = applet::ItemValue::ToText(item->Type(), item->Value());
-                    return Refusal::Of(Refusal::Kind::ValueDoesNotFit, record->name, {item->Name()}, value,
-                                      applet::ValueAdmission::Refusal(item->Name(), value, why));
+                    Refusal unfitting;
+                    unfitting.kind = Refusal::Kind::ValueDoesNotFit;
+                    unfitting.record = record->name;
+                    unfitting.items = {item->Name()};
+                    unfitting.value = applet::ItemValue::ToText(item->Type(), item->Value());
+                    unfitting.unfit = UnfitOf(unfit.cause);
+                    unfitting.minimum = unfit.minimum;
+                    unfitting.maximum = unfit.maximum;
+                    unfitting.trace = applet::ValueAdmission::Refusal(item->Name(), unfitting.value, why);
+                    return unfitting;
                 }
             }
         }
@@ -844,7 +953,12 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet:
     if (!unknown.isEmpty())
         unknown = ReadFirst(manager, first, unknown);
     if (!unknown.isEmpty())
-        return Refusal::Of(Refusal::Kind::ValueUnknown, QString(), unknown, QString(), QString());
+    {
+        Refusal refusal;
+        refusal.kind = Refusal::Kind::ValueUnknown;
+        refusal.items = unknown;
+        return refusal;
+    }
     // What the device answered in this connection is taken now, so that the
     // check and what is kept as sent see the values the records will carry.
     TakeKnownDevicesValues();
@@ -1133,15 +1247,15 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const
     const auto check = view && view->Components().Contains(kDatasetValidKey)
                            ? std::dynamic_pointer_cast<clsDatasetValid>(view->Components().Item(kDatasetValidKey))
                            : nullptr;
-    if (!check)
-        return Refusal::Of(Refusal::Kind::Other, {}, {}, {}, QStringLiteral("the dataset cannot be checked against the device"));
-    Refusal refusal;
-    refusal.kind = Refusal::Kind::DatasetMismatch;
-    refusal.detail = check->Refusal();
-    if (refusal.detail.isEmpty())
-        refusal.detail = check->BeyondDeviceLimits();
-    if (refusal.detail.isEmpty())
-        return Refusal{};
+    if (!check) {
+        Refusal refusal;
+        refusal.kind = Refusal::Kind::DatasetMismatch;
+        refusal.mismatch = Refusal::Mismatch::NotCheckable;
+        return refusal;
+    }
+    Refusal refusal = check->DownloadRefusal();
+    if (refusal.kind != Refusal::Kind::DatasetMismatch)
+        return refusal;
     // A value the check compares that the project lacks is named as the cause.
     QStringList lacked;
     if (const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr)

@@ -139,9 +139,12 @@ QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot&
         const QStringList before = ruled.bounds.value(at).split(QLatin1Char('|'));
         const QStringList now = bounds.split(QLatin1Char('|'));
         QStringList differ;
+        QList<GivenBack::Judged> judged;
         for (qsizetype i = 0; i < names.size(); ++i)
-            if (before.value(i) != now.value(i))
+            if (before.value(i) != now.value(i)) {
                 differ << QStringLiteral("%1 %2, not %3").arg(names.at(i), now.value(i), before.value(i));
+                judged.append({names.at(i), now.value(i), before.value(i)});
+            }
         const auto description = manager.GetDescription();
         bool taken = true;
         for (const auto& [name, text] : {std::pair{range.low, entered.low.value(at)}, std::pair{range.high, entered.high.value(at)}}) {
@@ -155,7 +158,7 @@ QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot&
         if (!taken)
             continue;
         GivenBack given{QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
-                        Shown(manager, range.high), UnitWords(manager, range.unit), QString()};
+                        Shown(manager, range.high), UnitWords(manager, range.unit), QString(), judged};
         given.line = QStringLiteral("the range %1 to %2 is %3 to %4 %5 again, as stored: the rules had set %6 to %7 "
                                     "by values of the device's own this device holds otherwise (%8)")
                          .arg(given.low, given.high, given.lowText, given.highText, given.unit, low, high,
@@ -189,18 +192,29 @@ QString TurnedRound(applet::clsAppletItemManager& manager, const Snapshot& enter
     return QString();
 }
 
-QString Refusal(applet::clsAppletItemManager& manager)
+std::optional<Spanless> FindSpanless(applet::clsAppletItemManager& manager)
 {
     for (const RangeRow& range : kRanges) {
         float low = 0;
         float high = 0;
         if (!range.measuring || !Ends(manager, range, low, high) || low != high)
             continue;
-        return QStringLiteral("the range %1 to %2 is %3 to %4 %5: a range needs a span")
-            .arg(QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
-                 Shown(manager, range.high), UnitWords(manager, range.unit));
+        return Spanless{QLatin1String(range.low), QLatin1String(range.high), Shown(manager, range.low),
+                        Shown(manager, range.high), UnitWords(manager, range.unit)};
     }
-    return QString();
+    return std::nullopt;
+}
+
+QString Text(const Spanless& range)
+{
+    return QStringLiteral("the range %1 to %2 is %3 to %4 %5: a range needs a span")
+        .arg(range.low, range.high, range.lowText, range.highText, range.unit);
+}
+
+QString Refusal(applet::clsAppletItemManager& manager)
+{
+    const std::optional<Spanless> spanless = FindSpanless(manager);
+    return spanless ? Text(*spanless) : QString();
 }
 
 } // namespace EnteredRanges

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace applet {
 class clsAppletItemManager;
@@ -15,9 +16,19 @@ class clsAppletItemManager;
 
 namespace EnteredRanges {
 
-// Why the dataset's ranges cannot be taken: the first range the dataset
-// holds without a span, with its items, value and unit; "" when every
-// range has one. Items the variant's description lacks are not checked.
+// The first range the dataset holds without a span: its end items, their
+// texts as shown and the unit in words; none when every range has one.
+// Items the variant's description lacks are not checked.
+struct Spanless {
+    QString low, high;
+    QString lowText, highText;
+    QString unit;
+};
+std::optional<Spanless> FindSpanless(applet::clsAppletItemManager& manager);
+// The range without a span in words, with its items, values and unit.
+QString Text(const Spanless& range);
+
+// Why the dataset's ranges cannot be taken, in words; "" when every range has a span.
 QString Refusal(applet::clsAppletItemManager& manager);
 
 // The ends of each range (the measuring ranges, and the flow block's input
@@ -38,6 +49,12 @@ struct GivenBack {
     QString lowText, highText;
     QString unit;
     QString line;
+    // Each value of the device's own the range is judged by that this
+    // device holds otherwise: item, this device's value, the one before.
+    struct Judged {
+        QString item, now, before;
+    };
+    QList<Judged> judgedBy;
 };
 
 // The ranges the rules set otherwise as the values entered, judged by

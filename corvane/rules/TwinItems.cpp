@@ -117,7 +117,8 @@ PairTexts Snapshot(applet::clsAppletItemManager& manager)
     return texts;
 }
 
-QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& source, const PairTexts* before)
+QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& source, const PairTexts* before,
+                     Refused* refused)
 {
     for (size_t index = 0; index < kTwinPairs.size(); ++index) {
         const TwinPair& pair = kTwinPairs[index];
@@ -165,6 +166,8 @@ QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& sourc
             manager.PutValueAsText(source.handle, source.value, failed);
             manager.SetSource(source.handle, sourceSource);
         }
+        if (failed != 0 && refused)
+            *refused = Refused{QLatin1String(to), QLatin1String(from), value};
         if (failed != 0)
             return QStringLiteral("\"%1\" refuses \"%2\" of \"%3\" (%4): the device would take two values")
                 .arg(QLatin1String(to), value, QLatin1String(from))

@@ -56,7 +56,12 @@ PairTexts Snapshot(applet::clsAppletItemManager& manager);
 // holds: where `before` (the pairs as they stood before the values entered)
 // shows that only one item of the pair changed, that item is the edit and
 // its value is taken; otherwise the standard command's item is. Each choice
-// is traced. Returns the failure, empty on success.
-QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& source, const PairTexts* before = nullptr);
+// is traced. Returns the failure, empty on success; `refused`, when given,
+// then holds the item that refused, its twin and the twin's value.
+struct Refused {
+    QString item, twin, value;
+};
+QString AlignAtEntry(applet::clsAppletItemManager& manager, const QString& source, const PairTexts* before = nullptr,
+                     Refused* refused = nullptr);
 
 } // namespace twins

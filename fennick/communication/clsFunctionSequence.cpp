@@ -9,6 +9,7 @@
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/loop/TimerService.h"
+#include <utility>
 #include <QProgressBar>
 #include <cmath>
 
@@ -141,11 +142,22 @@ int32_t clsFunctionSequence::ProcessSequence(const QString& sequenceName, bool f
     ReleaseWatchItems();
 
     int32_t result = applet::kResultBusy;
+    m_abortAsked = false;
     for (;;) {
         if (!m_manager) {
             // The view was destroyed while waiting.
             CloseWaitWindow();
             return kRefused;
+        }
+        // An abort asked for while the host was busy (with the identification
+        // a connect starts, say) is meant for this sequence as well: it must
+        // not start once the host is free.
+        if (m_abortAsked) {
+            Debugging::TraceError(QStringLiteral("clsFunctionSequence: %1 not started: an abort was asked for while it waited").arg(sequenceName));
+            Unregister(std::exchange(m_hdlAbortItem, -1));
+            CloseWaitWindow();
+            m_enabled = false;
+            return kAbortedWhileBusy;
         }
         std::shared_ptr<applet::AppletHost> host;
         m_manager->GetApplet(host);
@@ -161,9 +173,11 @@ int32_t clsFunctionSequence::ProcessSequence(const QString& sequenceName, bool f
             host->StartSequence(sequenceName, result);
         if (result == applet::kResultBusy) {
             if (!m_wait) {
+                ViewHelper_Register(kAbortItem, m_hdlAbortItem);
                 m_wait = std::make_unique<frmWaitWhileBusy>();
                 m_wait->show();
             } else if (m_wait->Timeout()) {
+                Unregister(std::exchange(m_hdlAbortItem, -1));
                 CloseWaitWindow();
                 ReleaseWatchItems();
                 return kBusyTimedOut;
@@ -172,6 +186,7 @@ int32_t clsFunctionSequence::ProcessSequence(const QString& sequenceName, bool f
             loop::PumpPendingWork();
             continue;
         }
+        Unregister(std::exchange(m_hdlAbortItem, -1));
         RegisterWatchItem();
         CloseWaitWindow();
         break;
@@ -449,6 +464,23 @@ void clsFunctionSequence::NotifyChanged(int32_t lAppletItemHandle, bool bShadowV
     result = 0;
     if (!m_enabled) {
         Debugging::TraceInfo(QStringLiteral("Disabled"));
+        return;
+    }
+    if (lAppletItemHandle == m_hdlAbortItem && lAppletItemHandle != -1) {
+        // Only a change to "1" asks. The item keeps the "1" of an earlier
+        // request (the abort a connection's end asks for, say), which the
+        // refresh after this registration repeats: that is no request.
+        if ((lStateInfo & kSuppressedStateBits) != 0 || bShadowValue)
+            return;
+        // The abort a lost connection asks for is not the user's: the start
+        // then fails for the connection, and says so.
+        if (ReadConnectState() == 0)
+            return;
+        QString value;
+        int32_t failed = 1;
+        m_manager->GetStringValue(lAppletItemHandle, value, failed);
+        if (failed == 0 && value.trimmed() == QLatin1String("1"))
+            m_abortAsked = true;
         return;
     }
     if (lAppletItemHandle == m_hdlConnectItem) {

@@ -40,12 +40,16 @@ public:
     static inline const QString kProgressPrefix = QStringLiteral("&&Sequence_Progress&&");
     static inline const QString kUploadSequence = QStringLiteral("Upload");
     static inline const QString kDownloadSequence = QStringLiteral("Download");
+    // The device application's request to abort whatever runs; "1" asks.
+    static inline const QString kAbortItem = QStringLiteral("abortSequences");
 
     // Results of the start operations.
     static constexpr int32_t kStarted = 0;
     static constexpr int32_t kRefused = 1; // the host refused, or the item manager went away while waiting
     static constexpr int32_t kUnknownSequence = static_cast<int32_t>(0x804A0000u);
     static constexpr int32_t kBusyTimedOut = static_cast<int32_t>(0x804A0001u);
+    // An abort was asked for while the host was busy: the sequence was not started.
+    static constexpr int32_t kAbortedWhileBusy = static_cast<int32_t>(0x804A0002u);
 
     // Completion kinds of SequenceCompleted.
     static constexpr int32_t kCompletionBusy = 0;    // still running: trace only
@@ -156,6 +160,9 @@ private:
     int32_t m_hdlSequenceResult = -1;   // privHdlSequenceResult
     bool m_need2Wait4Adjust = false;    // privNeed2Wait4Adjust
     bool m_doneRaised = false;
+    // Watched while the host is busy: an abort asked for then stops the start.
+    int32_t m_hdlAbortItem = -1;
+    bool m_abortAsked = false;
     std::unique_ptr<frmCommProgress> m_progress;
     std::unique_ptr<frmWaitWhileBusy> m_wait;
     DoneHandler m_done;

@@ -9,6 +9,7 @@
 #include "platform/applet/AppletStates.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -174,6 +175,16 @@ bool clsSequenceManager::IDtmOnlineParameterHelper_Xload(const QString& kind)
         const int32_t result = StartTransfer(kind, QString());
         if (result == 0)
             return true;
+        if (result == clsFunctionSequence::kAbortedWhileBusy) {
+            // Accepted and stopped before its first write: the frame hears
+            // that end as any other, once the request has returned.
+            m_cancelled = true;
+            loop::PostToLoop([weak] {
+                if (const auto self = weak.lock())
+                    self->IDtmOnlineParameterHelper_Respond(false);
+            });
+            return true;
+        }
         Debugging::TraceInfo(QStringLiteral("clsSequenceManager.IDtmOnlineParameterHelper_Xload "));
         // Ended before the lock is left: leaving it may take the device
         // offline, which the sequence must not report as its end.
@@ -293,7 +304,9 @@ void clsSequenceManager::privAsyncHelper_DoAsyncOperation(int16_t)
     }
     const QString kind = m_pendingKind;
     m_pendingKind.clear();
-    if (StartTransfer(kind, QString()) != 0)
+    const int32_t result = StartTransfer(kind, QString());
+    m_cancelled = result == clsFunctionSequence::kAbortedWhileBusy;
+    if (result != 0)
         IDtmOnlineParameterHelper_Respond(false);
 }
 

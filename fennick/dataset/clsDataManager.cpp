@@ -184,9 +184,10 @@ bool clsDataManager::DropStoredItems(const QStringList& names)
     for (const VariableIndex::Variable& variable : variables) {
         if (left.isEmpty())
             break;
-        if (!left.remove(variable.name))
+        // A variable taken out of the list meanwhile is no longer stored.
+        if (!left.contains(variable.name) || !list.RemoveChild(variable.element))
             continue;
-        list.RemoveChild(variable.element);
+        left.remove(variable.name);
         ++dropped;
     }
     if (dropped > 0) {

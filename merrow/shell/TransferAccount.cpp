@@ -30,7 +30,8 @@ constexpr int16_t kNotWrittenText = 3925;        // "The data were not written t
 constexpr int16_t kReadOtherwiseText = 3934;     // "Data read from the device. Please note:\n%1"
 constexpr int16_t kWriteFailedNothingText = 3937; // "Writing the data to the device failed."
 constexpr int16_t kCodeMeaningText = 3939;       // "%1 (response code %2)"
-constexpr int16_t kLockAsProjectText = 3938;     // "The write protection was written as the project holds it: off."
+constexpr int16_t kLockAsProjectText = 3938;
+constexpr int16_t kMoreValuesText = 3988;        // "%1 and %2 more values"     // "The write protection was written as the project holds it: off."
 
 // The line each kind of difference reads as: %1 the caption, %2 what the
 // device or the project holds now, %3 what was sent or stored, %4 the
@@ -76,30 +77,69 @@ constexpr WarningRow kWarningTexts[] = {
 };
 
 // Why a download was refused before its first write: %1 the captions of the
-// values concerned, %2 the value, %3 the refusing part's own words, %4 the
-// device's value, %5 a range's upper end, %6 its unit.
+// items, %2 the value, %3 the kind's own account of what it names.
 struct RefusalRow {
     Refusal::Kind kind;
     int16_t textId;
 };
 constexpr RefusalRow kRefusalTexts[] = {
-    {Refusal::Kind::DeviceChanged, 3926},   // "the connected device is not the one the project's values were read from (%3)"
-    {Refusal::Kind::TwinsDisagree, 3927},   // "two values the device holds as one do not agree (%3)"
-    {Refusal::Kind::DatasetMismatch, 3928}, // "the dataset does not fit the device: %3"
-    {Refusal::Kind::ValueUnknown, 3929},    // "this device's value of %1 is not known and the project holds none: ..."
-    {Refusal::Kind::ValueDoesNotFit, 3930}, // "%1 cannot be written as %2: %3"
-    {Refusal::Kind::ItemUnknown, 3931},     // "the values could not be checked before writing (%3)"
-    {Refusal::Kind::EnteredUnfit, 3936},    // "A value of the project does not fit the device: %3"
-    {Refusal::Kind::OnlyDefaults, 3957},    // "The project holds the description's defaults: ..."
-    {Refusal::Kind::IdentityLacked, 3958},  // "The project lacks %1, which ...: they took %2, the device holds %4; ..."
-    {Refusal::Kind::DatasetLacks, 3959},    // "The dataset does not fit the device: %3; the project lacks %1."
-    {Refusal::Kind::SpanTooNarrow, 3942},   // "The range %2 to %5 %6 (%1) is narrower than ... %4 %6: ..."
-    {Refusal::Kind::Other, 3931},
+    {Refusal::Kind::DeviceChanged, 3926},    // "The connected device is not the one ... (%3); ..."
+    {Refusal::Kind::TwinsDisagree, 3927},    // "Two values that the device holds as one ...: %1 does not take %2."
+    {Refusal::Kind::DatasetMismatch, 3928},  // "The dataset does not fit the device: %3"
+    {Refusal::Kind::ValueUnknown, 3929},     // "This device's value of %1 is not known and the project holds none: ..."
+    {Refusal::Kind::ValueDoesNotFit, 3930},  // "%1 cannot be written as %2 (%3)."
+    {Refusal::Kind::ItemUnknown, 3931},      // "The values could not be checked before writing."
+    {Refusal::Kind::RangeWithoutSpan, 3936}, // "A value of the project does not fit the device: %3"
+    {Refusal::Kind::CurveFallsBack, 3936},
+    {Refusal::Kind::RuleRefused, 3984},      // "A rule refused the value of %1 as the project's values entered."
+    {Refusal::Kind::OnlyDefaults, 3957},     // "The project holds only the description's defaults: ..."
+    {Refusal::Kind::IdentityLacked, 3958},   // "The project lacks %1, by which the values are derived: %3. ..."
+    {Refusal::Kind::DatasetLacks, 3959},     // "The dataset does not fit the device: %3; the project lacks %1."
+    {Refusal::Kind::SpanTooNarrow, 3942},    // "%3: the device would not hold the range as written."
+    {Refusal::Kind::Internal, 3931},
 };
+
+// Which check of the dataset failed: the values it compared, then the captions of the range's ends.
+struct MismatchRow {
+    Refusal::Mismatch mismatch;
+    int16_t textId;
+};
+constexpr MismatchRow kMismatchTexts[] = {
+    {Refusal::Mismatch::ModuleType, 3970},         // "the dataset is made for the module type %1, the device ... %2"
+    {Refusal::Mismatch::MvFunction, 3971},         // "the dataset's flow function is %1, the device's %2"
+    {Refusal::Mismatch::RangeOutsideLimits, 3972}, // "%5 %1 and %6 %2 lie outside the device's sensor limits %3 to %4"
+    {Refusal::Mismatch::SpanBelowMinimum, 3973},   // "%4 %1 and %5 %2 lie closer together than the ... minimum span %3"
+    {Refusal::Mismatch::BeyondSensorLimits, 3974}, // "%1 is %2, beyond the device's sensor limits %3 to %4"
+    {Refusal::Mismatch::NotCheckable, 3975},       // "the dataset cannot be checked against the device"
+};
+
+// Why a value does not fit: %1 and %2 the bounds of its range.
+struct UnfitRow {
+    Refusal::Unfit unfit;
+    int16_t textId;
+};
+constexpr UnfitRow kUnfitTexts[] = {
+    {Refusal::Unfit::NotFinite, 3976},  // "it is no finite number"
+    {Refusal::Unfit::NotADate, 3977},   // "it is no day of the calendar"
+    {Refusal::Unfit::OutOfRange, 3978}, // "it lies outside its range %1 to %2"
+    {Refusal::Unfit::NotInList, 3979},  // "it is no entry of its list"
+    {Refusal::Unfit::NotCarried, 3981}, // "the device cannot take it"
+};
+
+constexpr int16_t kIdentityText = 3969;   // "%1: the device %2, the project %3"
+constexpr int16_t kSpanlessText = 3982;   // "the range %1 to %2 is %3 to %4: a range needs a span"
+constexpr int16_t kFallingText = 3983;    // "the X value of point %1 of the user curve (%2) is not above ..."
+constexpr int16_t kJudgedByText = 3987;   // "%1: this device %2, not %3"
+constexpr int16_t kLackedIdentityText = 3945; // "they were derived from %1, the device holds %2"
 
 // The device's tag and descriptor: %1 the caption, %2 the device's, %3 the project's.
 constexpr int16_t kTagChangeText = 3922;         // "The device's %1 %2 becomes %3."
 constexpr int16_t kTagMayHaveChangedText = 3923; // "The device's %1 %2 may have become %3: ..."
+
+QString WithUnit(const QString& value, const QString& unit)
+{
+    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+}
 
 QString Blank(const QString& text)
 {
@@ -119,14 +159,15 @@ QString PageCaptions(const QStringList& items, const transferaccount::LabelOf& l
 }
 
 // The captions of items: a page's captions first; failing those, the
-// fallback, else the description's label of the first item.
+// label the reader knows the first item by in the user's language, else
+// the fallback (the description's label the outcome carries).
 QString Captions(const QStringList& items, const QString& fallback, const transferaccount::LabelOf& labelOf)
 {
     if (const QString captions = PageCaptions(items, labelOf); !captions.isEmpty())
         return captions;
-    if (!fallback.isEmpty())
-        return fallback;
-    return items.isEmpty() ? QString() : labelOf(items.first(), false);
+    if (const QString label = items.isEmpty() ? QString() : labelOf(items.first(), false); !label.isEmpty())
+        return label;
+    return fallback;
 }
 
 QString DifferenceCaption(const Difference& difference, const transferaccount::LabelOf& labelOf)
@@ -138,12 +179,16 @@ QString DifferenceCaption(const Difference& difference, const transferaccount::L
     constexpr qsizetype kFewValues = 3;
     QString caption = ofRecord ? PageCaptions(difference.items, labelOf)
                                : Captions(difference.items, difference.caption, labelOf);
-    if (ofRecord && caption.isEmpty() && difference.items.size() <= kFewValues) {
+    if (ofRecord && caption.isEmpty()) {
+        // The first few by their labels in the user's language, the rest counted.
         QStringList labels;
         for (const QString& item : difference.items)
             if (const QString label = labelOf(item, false); !label.isEmpty() && !labels.contains(label))
                 labels << label;
-        caption = labels.join(QStringLiteral(", "));
+        caption = labels.mid(0, kFewValues).join(QStringLiteral(", "));
+        if (labels.size() > kFewValues)
+            caption = global::FillPlaceholders(global::LoadLocalizedText(kMoreValuesText),
+                                               {caption, labels.size() - kFewValues});
     }
     if (caption.isEmpty() && ofRecord)
         caption = difference.caption.isEmpty() ? labelOf(difference.record, false) : difference.caption;
@@ -152,8 +197,19 @@ QString DifferenceCaption(const Difference& difference, const transferaccount::L
     return caption;
 }
 
-QString Reason(const Difference& difference)
+QString Reason(const Difference& difference, const transferaccount::LabelOf& labelOf)
 {
+    // A range given back: the values of the device's own this device holds otherwise.
+    if (difference.kind == Difference::Kind::RangeGivenBack) {
+        QStringList judged;
+        for (const Outcome::Value& value : difference.judgedBy) {
+            const QString caption = labelOf(value.item, false);
+            judged << global::FillPlaceholders(global::LoadLocalizedText(kJudgedByText),
+                                               {caption.isEmpty() ? value.item : caption,
+                                                WithUnit(Shown(value.device), value.unit), Shown(value.project)});
+        }
+        return judged.join(QStringLiteral("; "));
+    }
     if (difference.kind == Difference::Kind::NotSent) {
         for (const NotSentRow& row : kNotSentTexts)
             if (row.reason == difference.notSent)
@@ -187,9 +243,9 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
                                                                                               : row.textId);
             const QString caption = DifferenceCaption(difference, labelOf);
             lines << (difference.kind == Difference::Kind::Refused
-                          ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference)})
+                          ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference, labelOf)})
                           : global::FillPlaceholders(text, {caption, Shown(difference.taken), Shown(difference.sent),
-                                                            Reason(difference),
+                                                            Reason(difference, labelOf),
                                                             difference.kind == Difference::Kind::SentByRules
                                                                 ? (difference.cause.isEmpty()
                                                                        ? QString()
@@ -213,14 +269,122 @@ QStringList TagChangeLines(const Outcome& outcome, const transferaccount::LabelO
     return lines;
 }
 
-QString RefusalLine(const Refusal& refusal, const transferaccount::LabelOf& labelOf)
+// What a refusal names, in the user's words: each item by its caption,
+// each value as the user reads it.
+class RefusalWords {
+public:
+    RefusalWords(const transferaccount::LabelOf& labelOf, const transferaccount::ValueOf& valueOf)
+        : m_labelOf(labelOf), m_valueOf(valueOf)
+    {
+    }
+    QString Label(const QString& item) const
+    {
+        const QString caption = m_labelOf(item, false);
+        return caption.isEmpty() ? item : caption;
+    }
+    QString Value(const QString& item, const QString& value) const
+    {
+        const QString text = m_valueOf ? m_valueOf(item, value) : QString();
+        return text.isEmpty() ? Shown(value) : text;
+    }
+    // One side of a value, with its unit.
+    QString Side(const Outcome::Value& value, bool device) const
+    {
+        return WithUnit(Value(value.item, device ? value.device : value.project), value.unit);
+    }
+    QString Account(const Refusal& refusal) const;
+
+private:
+    QString Mismatch(const Refusal& refusal) const;
+    const transferaccount::LabelOf& m_labelOf;
+    const transferaccount::ValueOf& m_valueOf;
+};
+
+QString RefusalWords::Mismatch(const Refusal& refusal) const
 {
+    const auto at = [&refusal](qsizetype index) { return refusal.values.value(index); };
+    QVariantList values;
+    switch (refusal.mismatch) {
+    case Refusal::Mismatch::ModuleType:
+    case Refusal::Mismatch::MvFunction:
+        values = {Side(at(0), false), Side(at(0), true)};
+        break;
+    case Refusal::Mismatch::RangeOutsideLimits:
+        values = {Value(at(0).item, at(0).project), Side(at(1), false), Value(at(2).item, at(2).device), Side(at(3), true),
+                  Label(at(0).item), Label(at(1).item)};
+        break;
+    case Refusal::Mismatch::SpanBelowMinimum:
+        values = {Value(at(0).item, at(0).project), Side(at(1), false), Side(at(2), true), Label(at(0).item),
+                  Label(at(1).item)};
+        break;
+    case Refusal::Mismatch::BeyondSensorLimits:
+        values = {Label(at(0).item), Side(at(0), false), Value(at(1).item, at(1).device), Side(at(2), true)};
+        break;
+    case Refusal::Mismatch::NotCheckable:
+    case Refusal::Mismatch::None:
+        break;
+    }
+    for (const MismatchRow& row : kMismatchTexts)
+        if (row.mismatch == refusal.mismatch)
+            return global::FillPlaceholders(global::LoadLocalizedText(row.textId), values);
+    return QString();
+}
+
+QString RefusalWords::Account(const Refusal& refusal) const
+{
+    const auto at = [&refusal](qsizetype index) { return refusal.values.value(index); };
+    switch (refusal.kind) {
+    case Refusal::Kind::DeviceChanged: {
+        QStringList differ;
+        for (const Outcome::Value& value : refusal.values)
+            differ << global::FillPlaceholders(global::LoadLocalizedText(kIdentityText),
+                                               {Label(value.item), Side(value, true), Side(value, false)});
+        return differ.join(QStringLiteral("; "));
+    }
+    case Refusal::Kind::DatasetMismatch:
+    case Refusal::Kind::DatasetLacks:
+        return Mismatch(refusal);
+    case Refusal::Kind::SpanTooNarrow: {
+        // The same comparison as the dataset's check of a span.
+        Refusal span = refusal;
+        span.mismatch = Refusal::Mismatch::SpanBelowMinimum;
+        return Mismatch(span);
+    }
+    case Refusal::Kind::IdentityLacked:
+        return global::FillPlaceholders(global::LoadLocalizedText(kLackedIdentityText),
+                                        {Side(at(0), false), Side(at(0), true)});
+    case Refusal::Kind::ValueDoesNotFit:
+        for (const UnfitRow& row : kUnfitTexts)
+            if (row.unfit == refusal.unfit)
+                return global::FillPlaceholders(
+                    global::LoadLocalizedText(row.textId),
+                    {refusal.minimum.isEmpty() ? QStringLiteral("-") : Shown(refusal.minimum),
+                     refusal.maximum.isEmpty() ? QStringLiteral("-") : Shown(refusal.maximum)});
+        return QString();
+    case Refusal::Kind::RangeWithoutSpan:
+        return global::FillPlaceholders(global::LoadLocalizedText(kSpanlessText),
+                                        {Label(at(0).item), Label(at(1).item), Value(at(0).item, at(0).project),
+                                         Side(at(1), false)});
+    case Refusal::Kind::CurveFallsBack:
+        return global::FillPlaceholders(global::LoadLocalizedText(kFallingText),
+                                        {refusal.point, Shown(at(0).project), refusal.point - 1, Shown(at(1).project)});
+    default:
+        return QString();
+    }
+}
+
+QString RefusalLine(const Refusal& refusal, const transferaccount::LabelOf& labelOf, const transferaccount::ValueOf& valueOf)
+{
+    const RefusalWords words(labelOf, valueOf);
+    QStringList captions;
+    for (const QString& item : refusal.items)
+        if (const QString caption = words.Label(item); !captions.contains(caption))
+            captions << caption;
     for (const RefusalRow& row : kRefusalTexts)
         if (row.kind == refusal.kind)
             return global::FillPlaceholders(global::LoadLocalizedText(row.textId),
-                                            {Captions(refusal.items, QString(), labelOf), Shown(refusal.value),
-                                             refusal.detail, Shown(refusal.device), Shown(refusal.upper),
-                                             refusal.unit});
+                                            {captions.join(QStringLiteral(", ")),
+                                             words.Value(refusal.items.value(0), refusal.value), words.Account(refusal)});
     return QString();
 }
 
@@ -249,11 +413,11 @@ QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& lab
     return DifferenceLines(outcome, labelOf) + TagChangeLines(outcome, labelOf);
 }
 
-QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
+QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf)
 {
     QStringList lines;
     if (outcome.end == End::Refused && outcome.refusal.kind != Refusal::Kind::None)
-        return RefusalLine(outcome.refusal, labelOf);
+        return RefusalLine(outcome.refusal, labelOf, valueOf);
     const bool commandKnown = !outcome.failedRecord.isEmpty() && outcome.command >= 0;
     const bool answered = outcome.responseCode != Outcome::kNoResponseCode;
     if (commandKnown && answered && !RefusalNoted(outcome))
@@ -280,7 +444,7 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
+QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf)
 {
     const QString notes = NoticeLines(outcome, labelOf).join(QLatin1Char('\n'));
     if (outcome.Succeeded()) {
@@ -289,7 +453,7 @@ QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
         return global::FillPlaceholders(global::LoadLocalizedText(outcome.download ? kWrittenOtherwiseText : kReadOtherwiseText),
                                         {notes});
     }
-    const QString account = Lines(outcome, labelOf);
+    const QString account = Lines(outcome, labelOf, valueOf);
     QString head;
     if (!outcome.download)
         head = global::LoadLocalizedText(kReadFailedText);

@@ -17,6 +17,9 @@ QString Shown(const QString& value);
 // The caption the user knows an item (or a record) by: only a page's
 // caption when pageOnly; empty when there is none.
 using LabelOf = std::function<QString(const QString& item, bool pageOnly)>;
+// A value of an item as the user reads it (a code by its text in the
+// user's language); empty where the reader knows it no better than Shown.
+using ValueOf = std::function<QString(const QString& item, const QString& value)>;
 
 // What the device, the rules or the download left otherwise than the
 // project holds it, one line each: each value and each refused setting
@@ -29,10 +32,10 @@ QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& lab
 // answer lost, a lost connection, an abort, a refusal before the first
 // write) and what the device holds (nothing written, its write protection
 // where it has one to lose).
-QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf = {});
 
 // The whole message at the end of a transfer: empty for a success with
 // nothing to note, which the status line tells.
-QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf = {});
 
 } // namespace transferaccount

@@ -389,7 +389,7 @@ QString frmMain::ItemCaption(const QString& item, bool pageOnly) const
     // user's language, else as its description labels it.
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
-    if (const QString label = manager ? applet::TableLabel(*manager, item, global::UserCountryCode()) : QString();
+    if (const QString label = manager ? applet::KnownName(*manager, item, global::UserCountryCode()) : QString();
         !label.isEmpty())
         return label;
     const auto description = manager ? manager->GetDescription() : nullptr;
@@ -411,8 +411,13 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
                             comm::transferoutcome::EndName(outcome.end)));
         return false;
     }
+    const auto view = viewRef();
+    const auto manager = view ? view->appletItemManagerRef() : nullptr;
     const QString message = transferaccount::EndMessage(
-        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); });
+        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); },
+        [&manager](const QString& item, const QString& value) {
+            return manager ? applet::CodeText(*manager, item, value, global::UserCountryCode()) : QString();
+        });
     if (succeeded) {
         ShowStatus(global::LoadLocalizedText(outcome.download ? kWrittenText : kReadText));
         if (!message.isEmpty())

@@ -105,6 +105,14 @@ UnitTable ParseUnitTable(const QString& text)
             table.labels.insert(columns[1].toLower(), columns.mid(2));
             continue;
         }
+        if (columns.first() == QLatin1String("@name")) {
+            if (columns.size() != 4 || columns[1].isEmpty() || columns[2].isEmpty() || columns[3].isEmpty()) {
+                refuse("@name<TAB>item<TAB>English<TAB>German");
+                continue;
+            }
+            table.names.insert(columns[1].toLower(), columns.mid(2));
+            continue;
+        }
         if (columns.first() == QLatin1String("@text")) {
             bool numeric = false;
             const qint64 code = columns.value(2).toLongLong(&numeric);
@@ -155,9 +163,38 @@ QString TableLabel(clsAppletItemManager& manager, const QString& item, int32_t c
     return texts.size() >= 2 ? texts[countryCode == UserNumber::kCountryGerman ? 1 : 0] : QString();
 }
 
+QString CodeText(clsAppletItemManager& manager, const QString& item, const QString& code, int32_t countryCode)
+{
+    bool number = false;
+    const double value = code.trimmed().toDouble(&number);
+    if (!number)
+        return QString();
+    const UnitTable* table = TableOf(manager);
+    const QStringList texts = table ? table->texts.value(item.toLower()).value(static_cast<qint64>(value)) : QStringList();
+    if (texts.size() >= 2)
+        return texts[countryCode == UserNumber::kCountryGerman ? 1 : 0];
+    const auto description = manager.GetDescription();
+    const DescObject* object = description ? description->FindObject(item) : nullptr;
+    const DescEnumeration* enumeration =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    for (const DescEnumEntry& entry : enumeration ? enumeration->entries : QList<DescEnumEntry>())
+        if (entry.value == value)
+            return entry.Text(countryCode);
+    return QString();
+}
+
+QString KnownName(clsAppletItemManager& manager, const QString& item, int32_t countryCode)
+{
+    if (QString label = TableLabel(manager, item, countryCode); !label.isEmpty())
+        return label;
+    const UnitTable* table = TableOf(manager);
+    const QStringList texts = table ? table->names.value(item.toLower()) : QStringList();
+    return texts.size() >= 2 ? texts[countryCode == UserNumber::kCountryGerman ? 1 : 0] : QString();
+}
+
 QString ItemName(clsAppletItemManager& manager, const QString& item, int32_t countryCode)
 {
-    QString label = TableLabel(manager, item, countryCode);
+    QString label = KnownName(manager, item, countryCode);
     if (label.isEmpty()) {
         const auto description = manager.GetDescription();
         const DescObject* object = description ? description->FindObject(item) : nullptr;

@@ -8,7 +8,9 @@
 // the description has no enumeration for, and "@label<TAB>item<TAB>English
 // <TAB>German[<TAB>unit]" the name a reader knows an item by from the pages
 // (with the unit of a value the report shows without one), so that a message
-// can name the value the user is to correct. Lines starting with '#'
+// can name the value the user is to correct; "@name<TAB>item<TAB>English<TAB>
+// German" names a value no page shows by a caption of its own, for messages
+// alone. Lines starting with '#'
 // are comments. The report, the windows and their messages read this table.
 #include <QHash>
 #include <QString>
@@ -26,6 +28,9 @@ struct UnitTable {
     QHash<QString, QHash<qint64, QStringList>> texts;
     // item name in lower case -> {English, German[, unit]}
     QHash<QString, QStringList> labels;
+    // item name in lower case -> {English, German}: the name a message gives
+    // a value no page shows by a caption of its own ("@name" rows)
+    QHash<QString, QStringList> names;
     QStringList errors; // rows that were refused
 };
 UnitTable ParseUnitTable(const QString& text);
@@ -46,5 +51,13 @@ QString ItemUnit(clsAppletItemManager& manager, const QString& item);
 QString ItemName(clsAppletItemManager& manager, const QString& item, int32_t countryCode);
 // The name of the table's label row alone; empty without one.
 QString TableLabel(clsAppletItemManager& manager, const QString& item, int32_t countryCode);
+// The name a message gives the item in the language of the country code:
+// the table's label row, else its name row; empty without either.
+QString KnownName(clsAppletItemManager& manager, const QString& item, int32_t countryCode);
+
+// A code of an item in words in the language of the country code: the
+// table's text row, else the entry of the item's enumeration; empty when
+// neither names it.
+QString CodeText(clsAppletItemManager& manager, const QString& item, const QString& code, int32_t countryCode);
 
 } // namespace applet

@@ -90,30 +90,44 @@ constexpr qsizetype kQuotedCharacters = 40;
 
 } // namespace
 
-bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why)
+bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why, Unfit* unfit)
 {
-    if (item.Type() == ItemType::Float && !std::isfinite(stored.value<float>()))
-        return Refuse(why, QStringLiteral("%1 is no finite number").arg(ItemValue::FloatText(stored.value<float>())));
-    if (item.Type() == ItemType::HartDate && !RealDate(stored, why))
+    Unfit found;
+    const auto refuse = [&](Unfit::Cause cause) {
+        found.cause = cause;
+        if (unfit)
+            *unfit = found;
         return false;
+    };
+    if (item.Type() == ItemType::Float && !std::isfinite(stored.value<float>())) {
+        Refuse(why, QStringLiteral("%1 is no finite number").arg(ItemValue::FloatText(stored.value<float>())));
+        return refuse(Unfit::Cause::NotFinite);
+    }
+    if (item.Type() == ItemType::HartDate && !RealDate(stored, why))
+        return refuse(Unfit::Cause::NotADate);
     if (!description)
         return true;
     const DescObject* object = description->FindObject(item.Name());
     if (object && object->dateText && !stored.toString().isEmpty()) {
         QVariant date;
         if (!ItemValue::FromText(ItemType::HartDate, 3, stored.toString(), date, &why))
-            return false;
+            return refuse(Unfit::Cause::NotADate);
     }
     if (object && IsNumber(item.Type())) {
-        if (!object->InRange(ItemValue::ToNumber(item.Type(), stored)))
-            return Refuse(why, QStringLiteral("%1 lies outside its range %2 to %3")
-                                   .arg(ItemValue::ToText(item.Type(), stored), Bound(object->minimum),
-                                        Bound(object->maximum)));
+        if (!object->InRange(ItemValue::ToNumber(item.Type(), stored))) {
+            Refuse(why, QStringLiteral("%1 lies outside its range %2 to %3")
+                            .arg(ItemValue::ToText(item.Type(), stored), Bound(object->minimum), Bound(object->maximum)));
+            found.minimum = object->minimum ? Bound(object->minimum) : QString();
+            found.maximum = object->maximum ? Bound(object->maximum) : QString();
+            return refuse(Unfit::Cause::OutOfRange);
+        }
         if (item.Type() == ItemType::Enumerated && !InEnumeration(*description, *object, stored, why))
-            return false;
+            return refuse(Unfit::Cause::NotInList);
     }
     const FieldLayout* field = description->WireField(item.Name());
-    return !field || Carried(*field, item, stored, why);
+    if (field && !Carried(*field, item, stored, why))
+        return refuse(Unfit::Cause::NotCarried);
+    return true;
 }
 
 bool FromText(const Description* description, const AppletItem& item, const QString& text, QVariant& stored,

@@ -22,9 +22,20 @@ namespace ValueAdmission {
 bool FromText(const Description* description, const AppletItem& item, const QString& text, QVariant& stored,
               QString& why);
 
+// Why a value does not fit, as data: the check it failed, and the bounds
+// of the item's range (texts, empty for no bound) where that was the range.
+struct Unfit {
+    enum class Cause { None, NotFinite, NotADate, OutOfRange, NotInList, NotCarried };
+    Cause cause = Cause::None;
+    QString minimum;
+    QString maximum;
+};
+
 // Whether a value in stored form fits the item (range, enumeration, date,
-// the field that carries it); false with the reason.
-bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why);
+// the field that carries it); false with the reason, and in `unfit`, when
+// given, the check it failed.
+bool Fits(const Description* description, const AppletItem& item, const QVariant& stored, QString& why,
+          Unfit* unfit = nullptr);
 
 // A text as a message quotes it: whole up to 40 characters, else its first
 // 40 and an ellipsis.

@@ -27,11 +27,16 @@ public:
     const QString& description() const noexcept { return m_description; }
     const QString& source() const noexcept { return m_source; }
     const char* what() const noexcept override { return m_what.c_str(); }
+    // The item whose access raised the error, where one did: a reader names
+    // it by its own caption rather than by the description's words.
+    const QString& item() const noexcept { return m_item; }
+    void SetItem(const QString& item) { m_item = item; }
 
 private:
     int32_t m_number;
     QString m_description;
     QString m_source;
+    QString m_item;
     std::string m_what;
 };
 

@@ -28,6 +28,17 @@ struct TransferOutcome {
     };
     static constexpr int kNoResponseCode = -1;
 
+    // One value as two sides hold it: `device` what the device holds (or
+    // the connected device answered), `project` what the project holds or
+    // held; `unit` the unit both are in, where the project names one.
+    struct Value {
+        QString item;
+        QString device;
+        QString project;
+        QString unit;
+        bool operator==(const Value&) const = default;
+    };
+
     // One thing the device (or the rules, or the download itself) left
     // otherwise than the project holds it, so that each reader names it in
     // its own words: the window by the caption the page shows, the command
@@ -44,8 +55,8 @@ struct TransferOutcome {
             NotSent,          // the project's value `sent` is not sent to this device, for `notSent`
             RangeGivenBack,   // a range the rules had set by another device's values takes its
                               // stored ends again before it is sent: `items` its two ends, `sent` and
-                              // `taken` the low and the high end it takes, in `unit`; `reason` the
-                              // command line's words, naming the device's values that differ
+                              // `taken` the low and the high end it takes, in `unit`; `judgedBy`
+                              // the values of the device's own this device holds otherwise
             SentByRules,      // the rules set the project's `sent` (on a change of `cause`), and it is
                               // sent over the device's `taken` (empty: not read in this connection)
         };
@@ -88,6 +99,9 @@ struct TransferOutcome {
         // of the shared table names it (a fieldbus error's text).
         QString reason;
         NotSentReason notSent = NotSentReason::None;
+        // RangeGivenBack: each value of the device's own this device holds
+        // otherwise than the one the rules had judged the range by.
+        QList<Value> judgedBy;
         Source source = Source::Unknown;
         // The item whose change (a rule's) or value (a twin's) gave the value; empty when none is known.
         QString cause;
@@ -105,47 +119,66 @@ struct TransferOutcome {
         bool operator==(const TagChange&) const = default;
     };
 
-    // Why a download was refused before its first write.
+    // Why a download was refused before its first write: each cause a kind
+    // and what it names as data (every value by its item, as the device
+    // and the project hold it), so that each reader words it in its own
+    // language and names the items as it names them.
     struct Refusal {
         enum class Kind {
             None,
-            DeviceChanged,    // another device answers than the one the project met
-            TwinsDisagree,    // two items that carry one value could not be brought to agree
-            DatasetMismatch,  // the dataset does not fit the device (module, cell, function)
+            DeviceChanged,    // another device answers than the one the project met: `values`
+                              // each identity value that differs
+            TwinsDisagree,    // `items` {the item, its twin}: the item refused `value`, its twin's
+            DatasetMismatch,  // the dataset does not fit the device: `mismatch` says which check
             ValueUnknown,     // this device's value of `items` is not known, and the project holds none
-            ValueDoesNotFit,  // `items` of `record` cannot be sent as `value`
+            ValueDoesNotFit,  // `items` of `record` cannot be sent as `value`: `unfit` says why
             ItemUnknown,      // `record` carries `items`, which the description does not know
-            EnteredUnfit,     // a value as it entered the project does not fit the device: `detail`
+            RangeWithoutSpan, // `values` {low end, high end} of a range are one value: no span
+            CurveFallsBack,   // the user curve's X value of point `point` of `points` is not above
+                              // the one before it: `values` {the point's X, the one before}
+            RuleRefused,      // a rule refused a value of `items` as the values entered
             OnlyDefaults,     // the project holds nothing but the description's defaults
-            IdentityLacked,   // the project lacks `items`, which the rules judge its values by: they
-                              // took `value`, the device holds `device`
-            DatasetLacks,     // as DatasetMismatch (`detail`), and the project lacks `items` the check compares
-            SpanTooNarrow,    // the range `items` `value` to `upper` `unit` is narrower than the
-                              // device's minimum span `device` (in `unit`)
-            Other,            // `detail` says what
+            IdentityLacked,   // the project lacks `items`, which the rules judge its values by:
+                              // `values` {each: the device's value, the one the rules took}
+            DatasetLacks,     // as DatasetMismatch (`mismatch`, `values`), and the project lacks
+                              // `items`, which the check compares
+            SpanTooNarrow,    // the range `items` is narrower than the device's minimum span:
+                              // `values` {low end, high end (project's), minimum span (device's)}
+            Internal,         // the check itself could not run (no view, no description, a fault)
+        };
+        // Which check of the dataset against the device failed (DatasetMismatch).
+        enum class Mismatch {
+            None,
+            ModuleType,         // `values` {the module type: the device's code, the dataset's}
+            MvFunction,         // `values` {the flow function: likewise}
+            RangeOutsideLimits, // `values` {low end, high end (project's), lower and upper sensor
+                                // limit (device's)}, all in the range's unit
+            SpanBelowMinimum,   // `values` {low end, high end (project's), minimum span (device's)}
+            BeyondSensorLimits, // `values` {the end (project's), lower and upper sensor limit (device's)}
+            NotCheckable,       // the check could not run
+        };
+        // Why a value does not fit (ValueDoesNotFit).
+        enum class Unfit {
+            None,
+            NotFinite,  // no finite number
+            NotADate,   // no day of the calendar
+            OutOfRange, // outside its range `minimum` to `maximum` (empty: no bound)
+            NotInList,  // no entry of the item's list
+            NotCarried, // the record's field cannot carry it
         };
         Kind kind = Kind::None;
         QString record;
         QStringList items;
         QString value;
-        // Why in words, as the part that refused gave it.
-        QString detail;
-        // A range's upper end (value holds its lower end) and the unit both are in.
-        QString upper;
-        QString unit;
-        // The device's value the refusal compares the project's with.
-        QString device;
-        static Refusal Of(Kind kind, const QString& record, const QStringList& items, const QString& value,
-                          const QString& detail)
-        {
-            Refusal refusal;
-            refusal.kind = kind;
-            refusal.record = record;
-            refusal.items = items;
-            refusal.value = value;
-            refusal.detail = detail;
-            return refusal;
-        }
+        QList<Value> values;
+        Mismatch mismatch = Mismatch::None;
+        Unfit unfit = Unfit::None;
+        QString minimum;
+        QString maximum;
+        int point = 0;
+        int points = 0;
+        // What the refusing part said, for the trace alone: no reader renders it.
+        QString trace;
         bool operator==(const Refusal&) const = default;
     };
 

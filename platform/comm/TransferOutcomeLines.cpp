@@ -43,7 +43,11 @@ const DifferenceRow kDifferenceLines[] = {
     {Difference::Kind::NotSent,
      {"\"%1\" is not sent to this device (%3 in the project): %4",
       "\"%1\" wird nicht in das Gerät geschrieben (im Projekt %3): %4"}},
-    {Difference::Kind::RangeGivenBack, {"%4", "%4"}},
+    {Difference::Kind::RangeGivenBack,
+     {"the range %1 is %3 to %2 again, as stored: the rules had set it by values of the device's own this device "
+      "holds otherwise (%4)",
+      "der Messbereich %1 ist wieder %3 bis %2, wie gespeichert: Die Regeln hatten ihn nach eigenen Werten des "
+      "Geräts gesetzt, die dieses Gerät anders hält (%4)"}},
     {Difference::Kind::SentByRules,
      {"\"%1\" is sent as %3: set by the rules on a change of \"%5\"",
       "\"%1\" wird als %3 geschrieben: von den Regeln bei einer Änderung von \"%5\" gesetzt"}},
@@ -82,32 +86,44 @@ const WarningRow kWarnings[] = {
 };
 
 // Why a download was refused before its first write: %1 the record, %2 the
-// items, %3 the value, %4 the refusing part's own words, %5 the device's
-// value, %6 a range's upper end, %7 the unit.
+// items, %3 the value, %4 the kind's own account of what it names.
 struct RefusalRow {
     Refusal::Kind kind;
     const char* text;
 };
 const RefusalRow kRefusals[] = {
-    {Refusal::Kind::DeviceChanged, "%4"},
+    {Refusal::Kind::DeviceChanged,
+     "%4: the units and values its rules force differ there; upload the device's values first"},
     {Refusal::Kind::TwinsDisagree, "%4"},
     {Refusal::Kind::DatasetMismatch, "the dataset does not fit the device: %4"},
     {Refusal::Kind::ValueUnknown,
      "this device's value of %2 is not known, and the project holds none of its own: read the device first, or give "
      "the project a value"},
-    {Refusal::Kind::ValueDoesNotFit, "record %1: %4"},
+    {Refusal::Kind::ValueDoesNotFit, "record %1: the value '%3' of %2 does not fit the item: %4"},
     {Refusal::Kind::ItemUnknown, "record %1 carries %2, which is not known"},
-    {Refusal::Kind::EnteredUnfit, "%4"},
     {Refusal::Kind::OnlyDefaults,
      "the project holds the description's defaults: read the device, or choose a default dataset"},
-    {Refusal::Kind::IdentityLacked,
-     "the project lacks %2, which the rules judge its values by: they took %3, the device holds %5; upload the "
-     "device's values first"},
+    {Refusal::Kind::IdentityLacked, "the project lacks %2, which the rules judge its values by: %4; upload the "
+                                    "device's values first"},
     {Refusal::Kind::DatasetLacks, "the dataset does not fit the device: %4; the project lacks %2"},
-    {Refusal::Kind::SpanTooNarrow,
-     "the range %3 to %6 %7 (%2) is narrower than this device's minimum span %5 %7: the device would not hold it as "
-     "sent"},
-    {Refusal::Kind::Other, "%4"},
+    {Refusal::Kind::SpanTooNarrow, "%4: the device would not hold it as sent"},
+    {Refusal::Kind::RangeWithoutSpan, "%4: a range needs a span"},
+    {Refusal::Kind::CurveFallsBack, "the user curve falls back: %4; the device takes only a curve whose X values rise"},
+    {Refusal::Kind::RuleRefused, "a rule refused the value of %2 as the values entered"},
+    {Refusal::Kind::Internal, "the values could not be checked before writing"},
+};
+
+// Why a value does not fit: %1 the minimum, %2 the maximum.
+struct UnfitRow {
+    Refusal::Unfit unfit;
+    const char* text;
+};
+const UnfitRow kUnfits[] = {
+    {Refusal::Unfit::NotFinite, "it is no finite number"},
+    {Refusal::Unfit::NotADate, "it is no day of the calendar"},
+    {Refusal::Unfit::OutOfRange, "it lies outside its range %1 to %2"},
+    {Refusal::Unfit::NotInList, "it is no entry of its list"},
+    {Refusal::Unfit::NotCarried, "the device cannot take it"},
 };
 
 // The text with %1 to %9 replaced in one pass: a value that holds "%2" stays as it is.
@@ -124,6 +140,41 @@ QString Fill(const QString& text, const QStringList& args)
         }
     }
     return filled;
+}
+
+// A value with its unit, where it has one.
+QString WithUnit(const QString& value, const QString& unit)
+{
+    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+}
+
+// Which check of the dataset failed, and what it compared.
+QString MismatchText(const Refusal& refusal)
+{
+    const auto at = [&refusal](qsizetype index) { return refusal.values.value(index); };
+    switch (refusal.mismatch) {
+    case Refusal::Mismatch::ModuleType:
+        return QStringLiteral("the dataset's module type (%1) is %2, the device's %3").arg(at(0).item, at(0).project, at(0).device);
+    case Refusal::Mismatch::MvFunction:
+        return QStringLiteral("the dataset's multivariable function (%1) is %2, the device's %3")
+            .arg(at(0).item, at(0).project, at(0).device);
+    case Refusal::Mismatch::RangeOutsideLimits:
+        return QStringLiteral("the range %1 to %2 is %3 to %4, outside the sensor limits %5 to %6")
+            .arg(at(0).item, at(1).item, at(0).project, WithUnit(at(1).project, at(1).unit), at(2).device,
+                 WithUnit(at(3).device, at(3).unit));
+    case Refusal::Mismatch::SpanBelowMinimum:
+        return QStringLiteral("the range %1 to %2 is %3 to %4, short of the minimum span %5")
+            .arg(at(0).item, at(1).item, at(0).project, WithUnit(at(1).project, at(1).unit),
+                 WithUnit(at(2).device, at(2).unit));
+    case Refusal::Mismatch::BeyondSensorLimits:
+        return QStringLiteral("%1 is %2, beyond the device's sensor limits %3 to %4")
+            .arg(at(0).item, WithUnit(at(0).project, at(0).unit), at(1).device, WithUnit(at(2).device, at(2).unit));
+    case Refusal::Mismatch::NotCheckable:
+        return QStringLiteral("the dataset cannot be checked against the device");
+    case Refusal::Mismatch::None:
+        break;
+    }
+    return QString();
 }
 
 QString WrittenList(const QStringList& records)
@@ -157,6 +208,12 @@ QString Reason(const Difference& difference, TextLanguage language)
         for (const WarningRow& row : kWarnings)
             if (row.code == difference.responseCode)
                 return In(row.words, language);
+    if (difference.kind == Difference::Kind::RangeGivenBack) {
+        QStringList judged;
+        for (const TransferOutcome::Value& value : difference.judgedBy)
+            judged << QStringLiteral("%1 %2, not %3").arg(value.item, WithUnit(value.device, value.unit), value.project);
+        return judged.join(QStringLiteral("; "));
+    }
     const bool hartCode = difference.responseCode >= 0 && difference.responseCode <= 0xFF && difference.command >= 0;
     if (hartCode)
         return responseCodeName(static_cast<uint8_t>(difference.responseCode), difference.command, language);
@@ -202,11 +259,63 @@ QString DeviceText(const TransferOutcome& outcome)
 
 QString RefusalText(const Refusal& refusal)
 {
+    const QString items = refusal.items.join(QStringLiteral(", "));
+    QString account;
+    switch (refusal.kind) {
+    case Refusal::Kind::DeviceChanged: {
+        QStringList differ;
+        for (const TransferOutcome::Value& value : refusal.values)
+            differ << QStringLiteral("the device's %1 is %2, the project's values were derived from %3")
+                          .arg(value.item, value.device, value.project);
+        account = differ.join(QStringLiteral("; "));
+        break;
+    }
+    case Refusal::Kind::TwinsDisagree:
+        account = QStringLiteral("\"%1\" refuses \"%2\" of \"%3\": the device would take two values")
+                      .arg(refusal.items.value(0), refusal.value, refusal.items.value(1));
+        break;
+    case Refusal::Kind::DatasetMismatch:
+    case Refusal::Kind::DatasetLacks:
+        account = MismatchText(refusal);
+        break;
+    case Refusal::Kind::IdentityLacked:
+        for (const TransferOutcome::Value& value : refusal.values)
+            account = QStringLiteral("they took %1, the device holds %2").arg(value.project, value.device);
+        break;
+    case Refusal::Kind::SpanTooNarrow:
+        if (refusal.values.size() == 3)
+            account = QStringLiteral("the range %1 to %2 is %3 to %4, narrower than this device's minimum span %5")
+                          .arg(refusal.values[0].item, refusal.values[1].item, refusal.values[0].project,
+                               WithUnit(refusal.values[1].project, refusal.values[1].unit),
+                               WithUnit(refusal.values[2].device, refusal.values[2].unit));
+        break;
+    case Refusal::Kind::ValueDoesNotFit:
+        for (const UnfitRow& row : kUnfits)
+            if (row.unfit == refusal.unfit)
+                account = Fill(QString::fromUtf8(row.text),
+                               {refusal.minimum.isEmpty() ? QStringLiteral("-") : refusal.minimum,
+                                refusal.maximum.isEmpty() ? QStringLiteral("-") : refusal.maximum});
+        break;
+    case Refusal::Kind::RangeWithoutSpan:
+        if (refusal.values.size() == 2)
+            account = QStringLiteral("the range %1 to %2 is %3 to %4")
+                          .arg(refusal.values[0].item, refusal.values[1].item, refusal.values[0].project,
+                               WithUnit(refusal.values[1].project, refusal.values[1].unit));
+        break;
+    case Refusal::Kind::CurveFallsBack:
+        if (refusal.values.size() == 2)
+            account = QStringLiteral("%1 (point %2 of %3) is %4, not above %5 of %6 before it")
+                          .arg(refusal.values[0].item)
+                          .arg(refusal.point)
+                          .arg(refusal.points)
+                          .arg(refusal.values[0].project, refusal.values[1].item, refusal.values[1].project);
+        break;
+    default:
+        break;
+    }
     for (const RefusalRow& row : kRefusals)
         if (row.kind == refusal.kind)
-            return Fill(QString::fromUtf8(row.text),
-                        {refusal.record, refusal.items.join(QStringLiteral(", ")), refusal.value, refusal.detail,
-                         refusal.device, refusal.upper, refusal.unit});
+            return Fill(QString::fromUtf8(row.text), {refusal.record, items, refusal.value, account});
     return QString();
 }
 
@@ -231,13 +340,17 @@ QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage languag
                 continue;
             const bool ofRecord = difference.kind == Difference::Kind::Refused
                                   || difference.kind == Difference::Kind::TakenWithWarning;
-            const QString named = ofRecord || difference.items.isEmpty() ? difference.record : difference.items.first();
+            QString named = ofRecord || difference.items.isEmpty() ? difference.record : difference.items.first();
+            if (difference.kind == Difference::Kind::RangeGivenBack)
+                named = difference.items.join(QStringLiteral(" to "));
             const QString reason = Reason(difference, language);
             QString now = difference.taken;
             if (difference.kind == Difference::Kind::Refused)
                 now = QString::number(difference.command);
             else if (difference.kind == Difference::Kind::TakenWithWarning)
                 now = difference.items.join(QStringLiteral(", "));
+            if (difference.kind == Difference::Kind::RangeGivenBack)
+                now = WithUnit(difference.taken, difference.unit);
             const QString before = difference.kind == Difference::Kind::Refused ? reason : difference.sent;
             // A rule's value whose cause is not known is named without one.
             const Words& words = difference.kind == Difference::Kind::SentByRules && difference.cause.isEmpty()

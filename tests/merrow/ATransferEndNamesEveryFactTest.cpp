@@ -2,7 +2,11 @@
 // window, each from the data alone: every fact the outcome holds is named in
 // both, and each rendering tells no more than the outcome holds.
 #include "MerrowTestSupport.h"
+#include "merrow/shell/ItemLabels.h"
 #include "merrow/shell/TransferAccount.h"
+#include "platform/applet/Description.h"
+#include "platform/applet/UnitTable.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "platform/comm/TransferOutcomeLines.h"
 
 namespace {
@@ -57,7 +61,7 @@ Outcome EveryKind()
     Difference givenBack = Item(Kind::RangeGivenBack, "ttrbPrimaryValueRange0", "-50", "150");
     givenBack.items << QStringLiteral("ttrbPrimaryValueRange100");
     givenBack.unit = QStringLiteral("degC");
-    givenBack.reason = QStringLiteral("the range ttrbPrimaryValueRange0 to ttrbPrimaryValueRange100 is -50 to 150 degC again");
+    givenBack.judgedBy = {{QStringLiteral("ttrbLowerSensorLimit"), QStringLiteral("-40"), QStringLiteral("-50"), QString()}};
     Difference ruled = Item(Kind::SentByRules, "aidpXdScale100", "250", "");
     ruled.source = Difference::Source::Rule;
     ruled.cause = QStringLiteral("ptrbScaleIn100");
@@ -116,6 +120,9 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
             << item.toStdString() << "\n" << line.toStdString();
         EXPECT_TRUE(window.contains(item + QStringLiteral(" caption"))) << item.toStdString() << "\n" << window.toStdString();
     }
+    // The value of the device's own a range given back is judged by.
+    EXPECT_TRUE(line.contains(QStringLiteral("ttrbLowerSensorLimit -40, not -50"))) << line.toStdString();
+    EXPECT_TRUE(window.contains(QStringLiteral("ttrbLowerSensorLimit caption: this device -40, not -50"))) << window.toStdString();
     for (const QString& text : {QStringLiteral("In Write Protect Mode"), QStringLiteral("DEVB"), QStringLiteral("DEVA"),
                                 QStringLiteral("0.1"), QStringLiteral("12"), QStringLiteral("-50 to 150 degC")}) {
         EXPECT_TRUE(line.contains(text)) << text.toStdString() << "\n" << line.toStdString();
@@ -203,55 +210,186 @@ TEST_F(ATransferEnd, TellsTheWindowsUserWhatConcernsThemInTheirLanguage)
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }
 
-// Every reason a download is refused for before its first write that comes
-// of the values' sources (a project of nothing but defaults, one lacking a
-// value the rules judge by, a range the device would not hold, a dataset
-// check failing on a value the project lacks): both renderings name its
-// items and values, the window in either language.
-TEST_F(ATransferEnd, NamesEveryRefusalOfTheValuesSourcesInBothRenderingsAndLanguages)
+// One refusal before the first write of every kind, every check of the
+// dataset and every reason a value does not fit: each reaches both renderers
+// as data, the command line names each item by its name, the window by its
+// caption; the German window names no item by its internal name and reads
+// in German.
+TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
 {
     using Refusal = Outcome::Refusal;
-    Refusal defaults;
-    defaults.kind = Refusal::Kind::OnlyDefaults;
-    Refusal identity;
-    identity.kind = Refusal::Kind::IdentityLacked;
-    identity.items = {QStringLiteral("ptrbModulType")};
-    identity.value = QStringLiteral("11");
-    identity.device = QStringLiteral("13");
-    Refusal span;
-    span.kind = Refusal::Kind::SpanTooNarrow;
-    span.items = {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")};
-    span.value = QStringLiteral("2");
-    span.upper = QStringLiteral("3");
-    span.unit = QStringLiteral("bar");
-    span.device = QStringLiteral("4");
-    Refusal lacks;
-    lacks.kind = Refusal::Kind::DatasetLacks;
+    using Value = Outcome::Value;
+    const auto make = [](Refusal::Kind kind) {
+        Refusal refusal;
+        refusal.kind = kind;
+        return refusal;
+    };
+    QList<Refusal> refusals;
+    Refusal changed = make(Refusal::Kind::DeviceChanged);
+    changed.values = {{QStringLiteral("pbSoftwareRevisionHART"), QStringLiteral("19"), QStringLiteral("22"), QString()}};
+    Refusal twins = make(Refusal::Kind::TwinsDisagree);
+    twins.items = {QStringLiteral("pbTagDesc"), QStringLiteral("_tagHart")};
+    twins.value = QStringLiteral("DEVA");
+    Refusal unknown = make(Refusal::Kind::ValueUnknown);
+    unknown.items = {QStringLiteral("ptrbLowFlowCutOff")};
+    Refusal spanless = make(Refusal::Kind::RangeWithoutSpan);
+    spanless.values = {{QStringLiteral("ptrbScaleIn0"), QString(), QStringLiteral("100"), QStringLiteral("mbar")},
+                       {QStringLiteral("ptrbScaleIn100"), QString(), QStringLiteral("100"), QStringLiteral("mbar")}};
+    Refusal curve = make(Refusal::Kind::CurveFallsBack);
+    curve.point = 3;
+    curve.points = 5;
+    curve.values = {{QStringLiteral("ptrbTabXValue_03"), QString(), QStringLiteral("15"), QString()},
+                    {QStringLiteral("ptrbTabXValue_02"), QString(), QStringLiteral("20"), QString()}};
+    Refusal rule = make(Refusal::Kind::RuleRefused);
+    rule.items = {QStringLiteral("ptrbLinType")};
+    // What comes of the values' sources: a project of nothing but defaults,
+    // one lacking a value the rules judge by, a range the device would not
+    // hold, a dataset check failing on a value the project lacks.
+    Refusal lackedIdentity = make(Refusal::Kind::IdentityLacked);
+    lackedIdentity.items = {QStringLiteral("pbSoftwareRevisionHART")};
+    lackedIdentity.values = {{QStringLiteral("pbSoftwareRevisionHART"), QStringLiteral("22"), QStringLiteral("19"), QString()}};
+    Refusal narrow = make(Refusal::Kind::SpanTooNarrow);
+    narrow.items = {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")};
+    narrow.values = {{QStringLiteral("ptrbStaticPressureScaleIn0"), QString(), QStringLiteral("2"), QStringLiteral("bar")},
+                     {QStringLiteral("ptrbStaticPressureScaleIn100"), QString(), QStringLiteral("3"), QStringLiteral("bar")},
+                     {QStringLiteral("ptrbStaticPressureMinSpan"), QStringLiteral("4"), QString(), QStringLiteral("bar")}};
+    Refusal lacks = make(Refusal::Kind::DatasetLacks);
     lacks.items = {QStringLiteral("pbMultivariableFunction")};
-    lacks.detail = QStringLiteral("the flow function is off in the device");
-    for (const Refusal& refusal : {defaults, identity, span, lacks}) {
-        Outcome refused;
-        refused.download = true;
-        refused.end = Outcome::End::Refused;
-        refused.refusal = refusal;
-        const QString line = CommandLine(refused);
-        Speak(1);
-        const QString english = Window(refused);
-        Speak(49);
-        const QString german = Window(refused);
-        Speak(1);
-        EXPECT_FALSE(english.isEmpty());
-        EXPECT_NE(german, english) << german.toStdString();
-        for (const QString& item : refusal.items) {
-            EXPECT_TRUE(line.contains(item)) << item.toStdString() << "\n" << line.toStdString();
-            for (const QString& window : {english, german})
-                EXPECT_EQ(window.count(item + QStringLiteral(" caption")), 1) << window.toStdString();
-        }
-        for (const QString& value : {refusal.value, refusal.upper, refusal.unit, refusal.device, refusal.detail})
-            for (const QString& text : {line, english, german})
-                EXPECT_TRUE(value.isEmpty() || text.contains(value)) << value.toStdString() << "\n" << text.toStdString();
+    lacks.mismatch = Refusal::Mismatch::MvFunction;
+    lacks.values = {{QStringLiteral("pbMultivariableFunction"), QStringLiteral("0"), QStringLiteral("1"), QString()}};
+    refusals << changed << twins << unknown << spanless << curve << rule << make(Refusal::Kind::Internal)
+             << make(Refusal::Kind::OnlyDefaults) << lackedIdentity << narrow << lacks;
+    const QList<QPair<Refusal::Mismatch, QList<Value>>> mismatches = {
+        {Refusal::Mismatch::ModuleType, {{QStringLiteral("ptrbModulType"), QStringLiteral("2"), QStringLiteral("1"), QString()}}},
+        {Refusal::Mismatch::MvFunction,
+         {{QStringLiteral("pbMultivariableFunction"), QStringLiteral("1"), QStringLiteral("0"), QString()}}},
+        {Refusal::Mismatch::RangeOutsideLimits,
+         {{QStringLiteral("ptrbScaleIn0"), QString(), QStringLiteral("0"), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbScaleIn100"), QString(), QStringLiteral("30000"), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbLowerSensorLimit"), QStringLiteral("-250"), QString(), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbUpperSensorLimit"), QStringLiteral("250"), QString(), QStringLiteral("mbar")}}},
+        {Refusal::Mismatch::SpanBelowMinimum,
+         {{QStringLiteral("ptrbScaleIn0"), QString(), QStringLiteral("99"), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbScaleIn100"), QString(), QStringLiteral("100"), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbMinSpan"), QStringLiteral("5"), QString(), QStringLiteral("mbar")}}},
+        {Refusal::Mismatch::BeyondSensorLimits,
+         {{QStringLiteral("ptrbScaleIn100"), QString(), QStringLiteral("262.5"), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbLowerSensorLimit"), QStringLiteral("-250"), QString(), QStringLiteral("mbar")},
+          {QStringLiteral("ptrbUpperSensorLimit"), QStringLiteral("250"), QString(), QStringLiteral("mbar")}}},
+        {Refusal::Mismatch::NotCheckable, {}},
+    };
+    for (const auto& [mismatch, values] : mismatches) {
+        Refusal refusal = make(Refusal::Kind::DatasetMismatch);
+        refusal.mismatch = mismatch;
+        refusal.values = values;
+        refusals << refusal;
     }
+    for (const Refusal::Unfit unfit : {Refusal::Unfit::NotFinite, Refusal::Unfit::NotADate, Refusal::Unfit::OutOfRange,
+                                       Refusal::Unfit::NotInList, Refusal::Unfit::NotCarried}) {
+        Refusal refusal = make(Refusal::Kind::ValueDoesNotFit);
+        refusal.record = QStringLiteral("Write_034");
+        refusal.items = {QStringLiteral("ptrbDamping")};
+        refusal.value = QStringLiteral("120");
+        refusal.unfit = unfit;
+        refusal.minimum = QStringLiteral("0");
+        refusal.maximum = QStringLiteral("100");
+        refusals << refusal;
+    }
+    // Each item a page captions "Wert N" in German; a code reads as its list's text.
+    QStringList named;
+    const transferaccount::LabelOf german = [&named](const QString& item, bool) {
+        if (!named.contains(item))
+            named << item;
+        return QStringLiteral("Wert %1").arg(named.indexOf(item) + 1);
+    };
+    const transferaccount::ValueOf listed = [](const QString& item, const QString& value) {
+        return item == QLatin1String("ptrbModulType") ? QStringLiteral("Modul %1").arg(value) : QString();
+    };
+    for (const Refusal& refusal : refusals) {
+        Outcome outcome;
+        outcome.download = true;
+        outcome.end = Outcome::End::Refused;
+        outcome.refusal = refusal;
+        outcome.refusal.trace = QStringLiteral("trace words");
+        const QString line = CommandLine(outcome);
+        Speak(1);
+        const QString english = Window(outcome);
+        Speak(49);
+        const QString window = transferaccount::EndMessage(outcome, german, listed);
+        const std::string at = std::to_string(static_cast<int>(refusal.kind)) + "/"
+                               + std::to_string(static_cast<int>(refusal.mismatch)) + "/"
+                               + std::to_string(static_cast<int>(refusal.unfit)) + "\n" + line.toStdString() + "\n"
+                               + english.toStdString() + "\n" + window.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("refused before the first write: "))) << at;
+        EXPECT_FALSE(english.isEmpty() || window.isEmpty()) << at;
+        // What the refusing part said is the trace's: no reader renders it.
+        for (const QString& text : {line, english, window})
+            EXPECT_FALSE(text.contains(QStringLiteral("trace words"))) << at;
+        // The items and the project's values it names (the device's limits
+        // are named by their values, the module and the function by their words).
+        QStringList items = refusal.items;
+        for (const Value& value : refusal.values)
+            if (!value.project.isEmpty() && !value.device.isEmpty() == (refusal.kind == Refusal::Kind::DeviceChanged))
+                items << value.item;
+        for (const Value& value : refusal.values)
+            EXPECT_FALSE(window.contains(value.item)) << value.item.toStdString() << ": " << at;
+        for (const QString& item : items) {
+            EXPECT_TRUE(line.contains(item)) << item.toStdString() << ": " << at;
+            EXPECT_FALSE(window.contains(item)) << item.toStdString() << ": " << at;
+            // The curve's points are named by their numbers.
+            if (refusal.kind != Refusal::Kind::CurveFallsBack) {
+                EXPECT_TRUE(window.contains(german(item, false))) << item.toStdString() << ": " << at;
+            }
+        }
+        for (const Value& value : refusal.values)
+            for (const QString& text : {value.device, value.project})
+                if (!text.isEmpty() && value.item != QLatin1String("ptrbModulType")) {
+                    EXPECT_TRUE(line.contains(text)) << text.toStdString() << ": " << at;
+                    EXPECT_TRUE(window.contains(transferaccount::Shown(text))) << text.toStdString() << ": " << at;
+                }
+        if (refusal.unfit == Refusal::Unfit::OutOfRange) {
+            EXPECT_TRUE(line.contains(QStringLiteral("0 to 100"))) << at;
+            EXPECT_TRUE(window.contains(QStringLiteral("0 bis 100"))) << at;
+        }
+        // German throughout, and no English word of ours in it.
+        for (const char* english : {" the ", " is ", "device"})
+            EXPECT_FALSE(window.contains(QLatin1String(english))) << english << ": " << at;
+    }
+    Speak(1);
     EXPECT_TRUE(applet.dialogs.Requests().empty());
+}
+
+// Every value a download writes (and so may name as kept, refused, not sent
+// or taken otherwise) and every one of the device's own File New keeps has a
+// name in German: a page's caption, else the label table's; none is left to
+// the description's English label or its internal name.
+TEST_F(ATransferEnd, NamesEveryValueADownloadWritesInGerman)
+{
+    const auto description = applet.manager->GetDescription();
+    ASSERT_NE(description, nullptr);
+    QStringList unnamed;
+    int named = 0;
+    for (const applet::DescRecord& record : description->records)
+        for (const applet::FieldLayout& field : record.kind == applet::RecordKind::Read ? QList<applet::FieldLayout>()
+                                                                                          : record.request) {
+            if (field.item.isEmpty() || unnamed.contains(field.item))
+                continue;
+            const bool captioned = itemlabels::TextId(field.item) != 0
+                                   || !applet::KnownName(*applet.manager, field.item, 49).isEmpty();
+            if (!captioned)
+                unnamed << field.item;
+            ++named;
+        }
+    for (const applet::DescObject& object : description->objects)
+        if (object.owner == applet::ItemOwner::Device
+            && QStringList({QStringLiteral("calibration"), QStringLiteral("construction"), QStringLiteral("limits"),
+                            QStringLiteral("adc")})
+                   .contains(object.kind)
+            && itemlabels::TextId(object.name) == 0 && applet::KnownName(*applet.manager, object.name, 49).isEmpty())
+            unnamed << object.name;
+    EXPECT_GT(named, 200);
+    unnamed.removeDuplicates();
+    EXPECT_EQ(unnamed.join(QLatin1Char(' ')).toStdString(), "");
 }
 
 } // namespace

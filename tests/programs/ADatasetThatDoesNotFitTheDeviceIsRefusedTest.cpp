@@ -43,27 +43,26 @@ TEST(ADatasetThatDoesNotFitTheDevice, IsRefusedBeforeTheFirstWriteWithItsReason)
         {"a flow-off dataset onto a device with the flow function on",
          {QStringLiteral("--mv"), QStringLiteral("on")},
          {{QStringLiteral("&amp;amp;&amp;amp;private&amp;amp;&amp;amp;CurrentSource"), QStringLiteral("0")}},
-         QStringLiteral("The multivariable function of the dataset differs from that of the device. (the "
-                        "dataset's multivariable function is Off, the device's On)")},
+         QStringLiteral("the dataset does not fit the device: the dataset's multivariable function "
+                        "(pbMultivariableFunction) is 0, the device's 1")},
         {"a device of another revision",
          flowOff + QStringList{QStringLiteral("--revision"), QStringLiteral("19")},
          {},
-         QStringLiteral("the device's software revision is 19")},
+         QStringLiteral("the device's pbSoftwareRevisionHART is 19")},
         // A dataset of a 30 bar cell: its own limits let its range stand
         // until the device's limits are read at the start of the download.
         {"a dataset of another cell", flowOff,
          {{QStringLiteral("ptrbLowerSensorLimit"), QStringLiteral("-30000")},
           {QStringLiteral("ptrbUpperSensorLimit"), QStringLiteral("30000")},
           {QStringLiteral("ptrbScaleIn100"), QStringLiteral("30000")}},
-         QStringLiteral("The measuring ranges of the dataset lie outside the sensor limits of the device. (the "
-                        "range 0 to 30000 mbar, the sensor limits -250 to 250 mbar)")},
+         QStringLiteral("the range ptrbScaleIn0 to ptrbScaleIn100 is 0 to 30000 mbar, outside the sensor limits -250 "
+                        "to 250 mbar")},
         // A span of 1 mbar that the dataset's own minimum lets stand (a
         // range without any span is refused as the project opens).
         {"a span below the device's minimum", flowOff,
          {{QStringLiteral("ptrbMinSpan"), QStringLiteral("0")},
           {QStringLiteral("ptrbScaleIn0"), QString::number(upper.toDouble() - 1)}},
-         QStringLiteral("A measuring span of the dataset is below the minimum span of the device. (the span 1 "
-                        "mbar, the minimum span 5 mbar)")},
+         QStringLiteral("mbar, short of the minimum span 5 mbar")},
     };
     for (const Case& c : cases) {
         const QString memory = dir.filePath(QStringLiteral("memory-%1.json").arg(&c - cases.data()));

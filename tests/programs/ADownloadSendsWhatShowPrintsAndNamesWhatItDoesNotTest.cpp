@@ -4,8 +4,11 @@
 // number as the value held rather than as it was typed. What this variant's
 // download does not carry (the flow function's blocks on a device whose
 // function is off) is named, item by item, and the device keeps its own; an
-// unchanged round trip names nothing.
+// unchanged round trip names nothing. The same on the other device types of
+// the family, registered in an installation of their own.
 #include "tests/programs/StagedPrograms.h"
+#include "sim/DeviceParameters.h"
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <utility>
 #include <vector>
@@ -156,6 +159,98 @@ TEST(ADownloadOfAnEditedProject, ToARevisionBefore21NamesTheValuesOnlyLaterRevis
             "\"mvReserved5\" is not sent to this device (150 in the project): only a device of revision 21 or later takes it")))
             << run.err.toStdString();
         EXPECT_EQ(run.err.count(QStringLiteral("is not sent to this device")), 1) << run.err.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The other device types of the family, each registered beside the first:
+// `new` without a device type names the choice; a project made for the
+// type, read from its device and sent back unchanged, names nothing; edited,
+// it reaches the device as `show` prints it, every value of the project's
+// read back as printed.
+TEST(ADownloadOfAnEditedProject, ReachesEveryDeviceTypeOfTheFamilyAsShowPrintsIt)
+{
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    for (int type : {137, 138, 139}) {
+        const ProgramRun registration = installation.Register(type);
+        ASSERT_EQ(registration.exitCode, 0) << type << registration.err.toStdString();
+    }
+    QTemporaryDir dir;
+    ProgramRun run = installation.Frame({QStringLiteral("new"), dir.filePath(QStringLiteral("unchosen"))});
+    EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression(
+        QStringLiteral("several device types.*137 \\([^)]+\\), 138 \\([^)]+\\), 139 \\([^)]+\\)"))))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("choose one with --device-type"))) << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("unchosen"))));
+
+    struct Variant {
+        int type;
+        const char* revision;
+        const char* flow;
+    };
+    for (const Variant& variant : {Variant{138, "21", "off"}, Variant{139, "19", "on"}}) {
+        const QString type = QString::number(variant.type);
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, flow %3")
+                         .arg(type, QLatin1String(variant.revision), QLatin1String(variant.flow))
+                         .toStdString());
+        sim::DeviceParameters parameters;
+        QString error;
+        ASSERT_TRUE(parameters.load(installation.Description(variant.type) + QStringLiteral("Trivex.tdx"), error))
+            << error.toStdString();
+        staged::Simulator device({QStringLiteral("--device-type"), type, QStringLiteral("--revision"),
+                                  QLatin1String(variant.revision), QStringLiteral("--mv"), QLatin1String(variant.flow)});
+        ASSERT_TRUE(device.Listening());
+        const QStringList transfer = {QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                      QStringLiteral("120")};
+        const QString project = dir.filePath(QStringLiteral("project-") + type);
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        run = installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), type});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("device type ") + type + QLatin1Char(')'))) << run.err.toStdString();
+        run = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+        run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("download finished: success"))) << run.err.toStdString();
+        for (const char* named : {"is not sent", "is the device's own", "in the project, not"})
+            EXPECT_FALSE(run.err.contains(QLatin1String(named))) << "the unchanged round trip names something\n"
+                                                                 << run.err.toStdString();
+
+        QByteArray bag = Bytes(instance);
+        for (const auto& [item, text] : std::vector<std::pair<QString, QString>>{
+                 {"pbMessage", "round trip of " + type}, {"pbDescriptor", "type " + type},
+                 {"pbFinalAssemblyNumber", "4711"}, {"ptrbDamping", "2.5"}})
+            bag = staged::Edited(bag, item, text);
+        staged::Write(instance, bag);
+        run = installation.Frame({QStringLiteral("show"), project});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString shown = run.out;
+        EXPECT_EQ(Shown(shown, QStringLiteral("pbMessage")), QStringLiteral("ROUND TRIP OF ") + type);
+        run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("download finished: success"))) << run.err.toStdString();
+
+        const QString check = dir.filePath(QStringLiteral("check-") + type);
+        run = installation.Frame({QStringLiteral("new"), check, QStringLiteral("--device-type"), type});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = installation.Frame(QStringList{QStringLiteral("upload"), check} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        run = installation.Frame({QStringLiteral("show"), check});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        int compared = 0;
+        for (const applet::DescObject& object : parameters.description().objects) {
+            if (object.owner != applet::ItemOwner::Project || !object.persistent || Shown(shown, object.name).isEmpty())
+                continue;
+            EXPECT_EQ(Shown(run.out, object.name), Shown(shown, object.name)) << object.name.toStdString();
+            ++compared;
+        }
+        EXPECT_GT(compared, 100);
     }
 }
 

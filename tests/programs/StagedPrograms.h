@@ -6,12 +6,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <unistd.h>
 
 namespace staged {
 
@@ -102,15 +105,90 @@ inline QString TrivexHartDescription()
            + QLatin1Char('/');
 }
 
+// The arguments of fennick that register the device type described in the folder, as an installer gives them.
+inline QStringList Registration(const QString& descriptionFolder)
+{
+    return {QStringLiteral("func:registerdtm"), QStringLiteral("dscr_dir:") + descriptionFolder,
+            QStringLiteral("tdx_file:Trivex.tdx"), QStringLiteral("fdt_file:Trivex.fdt"),
+            QStringLiteral("dtminfo_date:2024-05-15"), QStringLiteral("fdtclassificationid:1")};
+}
+
 // The registration of the Trivex HART device type, as an installer runs it.
 inline ProgramRun Register(const QStringList& options = {})
 {
-    return Start(Program(QStringLiteral("fennick")),
-                 QStringList{QStringLiteral("func:registerdtm"), QStringLiteral("dscr_dir:") + TrivexHartDescription(),
-                             QStringLiteral("tdx_file:Trivex.tdx"), QStringLiteral("fdt_file:Trivex.fdt"),
-                             QStringLiteral("dtminfo_date:2024-05-15"), QStringLiteral("fdtclassificationid:1")}
-                     + options);
+    return Start(Program(QStringLiteral("fennick")), Registration(TrivexHartDescription()) + options);
 }
+
+// The staged description folder of a device type of the family (137, 138,
+// 139: its id in hexadecimal), ending in "/".
+inline QString DescriptionOf(const QString& stage, int deviceType)
+{
+    return stage + QStringLiteral("/TDXDESC/COM_HART/_0063/_0_%1/")
+                       .arg(QString::number(deviceType, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+// An installation of its own beside the staged one, for a test that
+// registers further device types: the programs the same (hard links, copies
+// where the file system takes none), the descriptions, schemas and texts
+// the staged ones (links), but a device catalogue of its own. The other
+// tests share the staged catalogue, and a `new` there without a device type
+// must go on finding one device type only.
+class OwnInstallation {
+public:
+    OwnInstallation()
+        : m_dir(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../.."))
+                + QStringLiteral("/own-installation-XXXXXX"))
+    {
+        const QString stagedBin = QCoreApplication::applicationDirPath(); // .../stage/FDT 1.2/bin
+        const QString staged = QDir::cleanPath(stagedBin + QStringLiteral("/../.."));
+        m_stage = m_dir.path() + QStringLiteral("/stage");
+        const QString installed = QStringLiteral("FDT 1.2");
+        const QString bin = m_stage + QLatin1Char('/') + installed + QStringLiteral("/bin");
+        m_ready = m_dir.isValid() && QDir().mkpath(bin)
+               && LinkAll(staged, m_stage, {installed}) && LinkAll(staged + QLatin1Char('/') + installed,
+                                                                   m_stage + QLatin1Char('/') + installed, {QStringLiteral("bin")});
+        for (const QFileInfo& file : QDir(stagedBin).entryInfoList(QDir::Files)) {
+            const QString target = bin + QLatin1Char('/') + file.fileName();
+            if (file.fileName() == QLatin1String("DEVICECATALOGUE.XML") || !m_ready)
+                continue;
+            if (file.fileName() == QLatin1String("trivex-frame") || file.fileName() == QLatin1String("fennick"))
+                m_ready = ::link(QFile::encodeName(file.absoluteFilePath()).constData(), QFile::encodeName(target).constData()) == 0
+                       || QFile::copy(file.absoluteFilePath(), target);
+            else if (!file.isExecutable())
+                m_ready = QFile::link(file.absoluteFilePath(), target);
+        }
+        m_bin = bin;
+    }
+
+    bool Ready() const { return m_ready; }
+    ProgramRun Frame(const QStringList& arguments) const
+    {
+        return Start(m_bin + QStringLiteral("/trivex-frame"), arguments);
+    }
+    // Registers the device type of the family into this installation's catalogue.
+    ProgramRun Register(int deviceType) const
+    {
+        return Start(m_bin + QStringLiteral("/fennick"), Registration(DescriptionOf(m_stage, deviceType)));
+    }
+    QString Description(int deviceType) const { return DescriptionOf(m_stage, deviceType); }
+
+private:
+    // Links every entry of the folder but the ones named into the other.
+    static bool LinkAll(const QString& from, const QString& to, const QStringList& except)
+    {
+        for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!except.contains(entry.fileName())
+                && !QFile::link(entry.absoluteFilePath(), to + QLatin1Char('/') + entry.fileName()))
+                return false;
+        return true;
+    }
+
+    // Below the build folder: a hard link needs the staged programs' file system.
+    QTemporaryDir m_dir;
+    QString m_stage;
+    QString m_bin;
+    bool m_ready = false;
+};
 
 // A simulated transmitter on a free loopback port, started with the options;
 // stopped when the object goes. Its log is its standard error.

@@ -7,6 +7,7 @@
 #include "corvane/frame/AbortRequest.h"
 #include "fennick/fdt/clsFunctionConnect.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "platform/loop/EventLoop.h"
 
 namespace {
 
@@ -92,6 +93,37 @@ TEST_F(TransferFailure, AnAbortRequestMidDownloadIsReportedAsACutOffDownload)
     // The alarm current comes after the universal commands: the device keeps its own.
     EXPECT_EQ(device.transmitter().parameters().value(QStringLiteral("highAlarmCurr")), before);
     EXPECT_LT(device.requestsHandled(), handled + RecordsOf(QStringLiteral("download")));
+
+    // Asked while the identification runs, the download waits for its end;
+    // an abort meanwhile stops it before its first write, once the
+    // identification has ended as well.
+    if (Status() != DtmStatus::Online)
+        GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return !global::AppletHost()->SequenceBusy(); }));
+    int32_t started = -1;
+    global::AppletHost()->StartSequence(QStringLiteral("GetDeviceInfo"), started);
+    ASSERT_EQ(started, 0);
+    log->changes.clear();
+    QList<int> commands;
+    const QMetaObject::Connection counting =
+        QObject::connect(&device, &sim::SimServer::requestHandled, [&](int command, int) { commands.append(command); });
+    loop::PostToLoop([&] { corvane::RequestAbort(manager); });
+    ASSERT_TRUE(Dtm()->DownloadRequest(QStringLiteral("D2"), QString()));
+    ASSERT_TRUE(WaitForEvent(QStringLiteral("OnDownloadFinished(D2, False)")));
+    QObject::disconnect(counting);
+    EXPECT_FALSE(Ran().contains(QStringLiteral("download"))) << Ran().join(' ').toStdString();
+    // The frame hears a stop by the user, before anything was written.
+    comm::TransferOutcome heard;
+    ASSERT_TRUE(frame->Container(dtmtest::kTag)->TransferOutcome(QStringLiteral("D2"), heard));
+    EXPECT_EQ(heard.end, comm::TransferOutcome::End::Stopped);
+    EXPECT_TRUE(heard.written.isEmpty());
+    EXPECT_EQ(heard.lock, comm::TransferOutcome::Lock::Untouched);
+    EXPECT_TRUE(Unlocked());
+    EXPECT_EQ(StoredInstance(), stored);
+    EXPECT_EQ(device.transmitter().parameters().value(QStringLiteral("highAlarmCurr")), before);
+    // Only the identification's reads reached the device.
+    for (const int command : commands)
+        EXPECT_TRUE(command == 0 || command == 13 || command < 3 || command == 48) << command;
 }
 
 TEST_F(TransferFailure, AConnectionDroppedMidChainFailsTheUploadAndChangesNothingStored)
@@ -223,3 +255,30 @@ TEST_F(TransferWithoutNextStep, APartialUploadEndsAsFailedAndIsNotTakenOver)
 }
 
 } // namespace
+
+TEST_F(TransferFailure, AConnectionLostWhileADownloadWaitsForTheIdentificationIsNoStopByTheUser)
+{
+    if (HasFatalFailure())
+        return;
+    GoOnline();
+    ASSERT_TRUE(WaitUntil([&] { return !global::AppletHost()->SequenceBusy(); }));
+    const QByteArray stored = StoredInstance();
+    // The connection ends under the identification the download waits for;
+    // its end asks for an abort of whatever runs.
+    device.dropConnectionAfter(1);
+    int32_t started = -1;
+    global::AppletHost()->StartSequence(QStringLiteral("GetDeviceInfo"), started);
+    ASSERT_EQ(started, 0);
+    log->changes.clear();
+    // Refused at once, or ended: either way not told as the user's stop.
+    if (Dtm()->DownloadRequest(QStringLiteral("D"), QString())) {
+        ASSERT_TRUE(WaitUntil([&] { return frame->Events().Texts().join(' ').contains(QStringLiteral("OnDownloadFinished(D, ")); }));
+        comm::TransferOutcome heard;
+        ASSERT_TRUE(frame->Container(dtmtest::kTag)->TransferOutcome(QStringLiteral("D"), heard));
+        EXPECT_NE(heard.end, comm::TransferOutcome::End::Stopped);
+        EXPECT_NE(heard.end, comm::TransferOutcome::End::Success);
+    }
+    EXPECT_FALSE(Ran().contains(QStringLiteral("download"))) << Ran().join(' ').toStdString();
+    EXPECT_TRUE(Unlocked());
+    EXPECT_EQ(StoredInstance(), stored);
+}

@@ -7,6 +7,7 @@
 #include "sim/DeviceState.h"
 #include "sim/SimOptions.h"
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
+#include "platform/applet/UnitTable.h"
 
 using namespace merrowtest;
 
@@ -201,13 +202,21 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ASaveRefusedBeforeItsFirstWriteSays
     PIO_REQUIRE_APPLET(applet);
     frmMain* window = applet.StartConnectedWithTheDevicesDataset();
     ASSERT_NE(window, nullptr);
-    applet.PutShadow(QStringLiteral("pbMultivariableFunction"),
-                     applet.Text(QStringLiteral("pbMultivariableFunction")) == QStringLiteral("1") ? 0 : 1);
+    const QString project = applet.Text(QStringLiteral("pbMultivariableFunction"));
+    const QString device = project == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1");
+    applet.PutShadow(QStringLiteral("pbMultivariableFunction"), device.toInt());
     applet.commands.clear();
+    applet.PutNumber(QStringLiteral("&&private&&countrycode"), 49);
     ASSERT_TRUE(SavedToDevice(applet, *window)) << LastMessage(applet.dialogs).toStdString();
-    const QString why = global::LoadLocalizedText(3926);
+    // The value that differs by its name and its values in the user's language.
+    const QString identity = global::FillPlaceholders(
+        global::LoadLocalizedText(3969), {applet::KnownName(*applet.manager, QStringLiteral("pbMultivariableFunction"), 49),
+                                          applet::CodeText(*applet.manager, QStringLiteral("pbMultivariableFunction"), device, 49),
+                                          applet::CodeText(*applet.manager, QStringLiteral("pbMultivariableFunction"), project, 49)});
+    const QString why = global::FillPlaceholders(global::LoadLocalizedText(3926), {QString(), QString(), identity});
     EXPECT_EQ(LastMessage(applet.dialogs).toStdString(),
               global::FillPlaceholders(global::LoadLocalizedText(3925), {why}).toStdString());
+    EXPECT_FALSE(LastMessage(applet.dialogs).contains(QStringLiteral("pbMultivariableFunction")));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     for (const int command : {188, 18, 35})
         EXPECT_FALSE(applet.commands.contains(command)) << "command " << command << " was sent";

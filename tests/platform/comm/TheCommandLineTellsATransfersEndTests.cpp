@@ -51,8 +51,8 @@ TEST(TheCommandLineTellsATransfersEnd, EachEndWithWhatTheDeviceHolds)
 
     // Refused before the first write: the reason, and nothing written.
     Outcome refused = Download(Outcome::End::Refused, {});
-    refused.refusal = Outcome::Refusal::Of(Outcome::Refusal::Kind::ValueUnknown, QString(), {QStringLiteral("ptrbLowFlowCutOff")},
-                                           QString(), QString());
+    refused.refusal.kind = Outcome::Refusal::Kind::ValueUnknown;
+    refused.refusal.items = {QStringLiteral("ptrbLowFlowCutOff")};
     EXPECT_TRUE(lines::FailureText(refused).contains(QLatin1String("ptrbLowFlowCutOff"))) << lines::FailureText(refused).toStdString();
     EXPECT_TRUE(lines::DeviceText(refused).contains(QLatin1String("nothing was written to the device")));
     // An upload writes nothing and says nothing of the device's records.
