@@ -242,7 +242,11 @@ QHash<int32_t, bool> DownloadPlan::DevicesValues(const applet::clsAppletItemMana
                 if (!missing && !description->IsDevicesOwn(item->Name()))
                     continue;
                 devices.insert(handle, missing);
-                if (!item->IsShadowValid() && !read.contains(handle))
+                // A value the project lacks is read before the first write
+                // even where a read record of the chain reads it later: the
+                // rules derive again from the device's value before any
+                // record sends what they derived from the one nobody gave.
+                if (!item->IsShadowValid() && (missing || !read.contains(handle)))
                     unknown << item->Name();
             }
         }

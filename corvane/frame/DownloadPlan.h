@@ -31,7 +31,8 @@ public:
     // it, each item (by handle) with whether the project lacks it (a value
     // nobody gave, which never goes over the device's) or else is the
     // device's own; `unknown` names those this connection has not read and
-    // no read record of the chain reads before they are written.
+    // no read record of the chain reads before they are written, and every
+    // one the project lacks that this connection has not read.
     static QHash<int32_t, bool> DevicesValues(const applet::clsAppletItemManager& manager, const QStringList& chain,
                                               QStringList& unknown);
     // The values of the rules' among those sent (by handle) that go over

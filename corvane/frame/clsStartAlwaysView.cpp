@@ -4,9 +4,11 @@
 #include "corvane/frame/ComponentSupport.h"
 #include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/EnteredRanges.h"
+#include "mvtrivexhelper/clsChangeUnitValue.h"
 #include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/Description.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/applet/StateInfo.h"
 #include "platform/applet/clsAppletItemManager.h"
@@ -41,6 +43,11 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // rule bound below could move one of its ends: the project opens and
     // says so, and no download sends it; an upload replaces it.
     m_entryFault = EnteredRanges::FindSpanless(*m_manager);
+    m_openedWith.clear();
+    for (int32_t handle = 1; handle <= m_manager->ItemCount(); ++handle) {
+        const applet::AppletItem* item = m_manager->Item(handle);
+        m_openedWith.append({item->Value(), item->Source().kind == applet::ValueSource::Stored});
+    }
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_enteredRanges = entered;
     m_form = std::make_unique<frmRecordItemHandler>();
@@ -52,6 +59,13 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // The values the project held when the applet started entered before
     // any rule was bound.
     ValuesEntered(QStringLiteral("the project was opened"), nullptr, &m_entryFault);
+    const auto description = m_manager->GetDescription();
+    for (int32_t handle = 1; handle <= m_manager->ItemCount() && handle <= m_openedWith.size(); ++handle) {
+        EnteredValue& opened = m_openedWith[handle - 1];
+        const applet::AppletItem* item = m_manager->Item(handle);
+        opened.ruled = opened.stored && item->Value() != opened.value
+                       && !(description && description->IsDevicesOwn(item->Name()));
+    }
     if (Refused(EnteredRanges::TurnedRound(*m_manager, entered), result))
         return;
     TellEntryFaults();
@@ -82,6 +96,7 @@ void clsStartAlwaysView::OnReload(int32_t itemState)
     if ((itemState & kRefresh) == 0 || (itemState & kRegistration) != 0 || m_reload.Count() == 0
         || !m_reload.Item(QStringLiteral("currentSequence"))->StringValue().isEmpty())
         return;
+    m_openedWith.clear();
     ValuesEntered(QStringLiteral("the stored values were loaded again"));
 }
 
@@ -122,9 +137,26 @@ QList<QVariant> AllValues(const applet::clsAppletItemManager& manager)
 
 } // namespace
 
+QString clsStartAlwaysView::EnterAgain(const QString& how)
+{
+    if (m_started && m_manager)
+        for (int32_t handle = 1; handle <= m_manager->ItemCount() && handle <= m_openedWith.size(); ++handle) {
+            const EnteredValue& opened = m_openedWith.at(handle - 1);
+            const applet::AppletItem* item = m_manager->Item(handle);
+            // Only what the rules set as the project opened and still hold:
+            // a value taken from the device since is the device's.
+            if (opened.ruled && item->Source().kind == applet::ValueSource::Rule && item->Value() != opened.value)
+                m_manager->Load(handle, opened.value, applet::ValueSource::Stored);
+        }
+    return ValuesEntered(how);
+}
+
 QString clsStartAlwaysView::ValuesEntered(const QString& how, const twins::PairTexts* before,
                                           const std::optional<EnteredRanges::Spanless>* spanless)
 {
+    // A dataset file's values replaced those the project opened with.
+    if (before)
+        m_openedWith.clear();
     // Whether a range entered without a span is judged on the values as
     // they entered, before a rule gave it one.
     const std::optional<EnteredRanges::Spanless> entered =
@@ -157,7 +189,12 @@ QList<EnteredRanges::GivenBack> clsStartAlwaysView::GiveBackRuledRanges()
 {
     if (!m_started || !m_manager || m_enteredRanges.low.isEmpty())
         return {};
-    const QList<EnteredRanges::GivenBack> given = EnteredRanges::GiveBack(*m_manager, m_enteredRanges, m_ruledRanges);
+    if (!m_converter) {
+        m_converter = std::make_shared<clsChangeUnitValue>();
+        m_converter->Register(m_manager);
+    }
+    const QList<EnteredRanges::GivenBack> given =
+        EnteredRanges::GiveBack(*m_manager, m_enteredRanges, m_ruledRanges, *m_converter);
     if (!given.isEmpty())
         m_ruledRanges = EnteredRanges::Take(*m_manager);
     for (const EnteredRanges::GivenBack& range : given)
@@ -295,6 +332,7 @@ void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
     if (!m_started)
         return;
     RememberIdentity();
+    m_openedWith.clear();
     // The device's values replaced what the project held.
     m_entryFault = m_manager ? EnteredRanges::FindSpanless(*m_manager) : std::nullopt;
     m_enteredRanges = m_manager ? EnteredRanges::Take(*m_manager) : EnteredRanges::Snapshot{};

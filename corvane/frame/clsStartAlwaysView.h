@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <memory>
 
+class IChangeUnitValue;
 class IPioForm;
 class frmRecordItemHandler;
 
@@ -75,6 +76,15 @@ public:
     // was started; else they are judged here before the rules run.
     QString ValuesEntered(const QString& how, const twins::PairTexts* before = nullptr,
                           const std::optional<EnteredRanges::Spanless>* spanless = nullptr);
+    // The values enter again as the project opened with them, those the
+    // project lacked now holding what the device gave: each value of the
+    // stored file that the rules set otherwise as the project opened takes
+    // its stored value again, then ValuesEntered. So what the rules derived
+    // from a value nobody gave (a unit, a limit) they derive from the
+    // device's, and from the stored values, not from what they had made of
+    // them. Only ValuesEntered where the values did not enter by the project's
+    // opening (an upload, a dataset file, a reload replaced them).
+    QString EnterAgain(const QString& how);
     // What the project holds that no device takes and no rule may mend: a
     // range that entered without a span (until an upload replaces it); none when none.
     std::optional<EnteredRanges::Spanless> EntryFault() const;
@@ -131,6 +141,18 @@ private:
     // The ranges as the values entered, and as the rules then left them.
     EnteredRanges::Snapshot m_enteredRanges;
     EnteredRanges::Snapshot m_ruledRanges;
+    // Converts a range given back into the unit it holds now.
+    std::shared_ptr<IChangeUnitValue> m_converter;
+    // Each item's value (by handle from 1) as the project opened, before any
+    // rule ran, whether the stored file gave it, and whether the rules set a
+    // value of the project's otherwise as it opened; empty once other values
+    // replaced them.
+    struct EnteredValue {
+        QVariant value;
+        bool stored = false;
+        bool ruled = false;
+    };
+    QList<EnteredValue> m_openedWith;
     // "currentSequence", bound to hear the refresh of a reload.
     clsAppItemCollection m_reload;
     // Item name -> its text when the values entered.

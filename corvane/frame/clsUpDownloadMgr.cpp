@@ -774,8 +774,14 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // sensor limits, minimum span) is judged by this device's, as it
         // answered at connect: given back before the checks.
         QList<EnteredRanges::GivenBack> givenBack;
-        if (none() && view)
+        QList<int32_t> derivedAgain;
+        if (none() && view) {
+            QList<QVariant> before;
+            for (int32_t handle = 1; manager && handle <= manager->ItemCount(); ++handle)
+                before << manager->Item(handle)->Value();
             givenBack = view->GiveBackRuledRanges();
+            derivedAgain = DerivedFromRanges(*manager, before, givenBack);
+        }
         // A project nobody gave a value has nothing of its own to send; one
         // that lacks a value the rules judge the others by sends nothing of
         // what they made of another device's.
@@ -821,6 +827,15 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
             for (const auto& [handle, value] : m_sent)
                 sent << handle;
             m_devicesValueDifferences << DownloadPlan::RulesValues(*manager, sent, m_devicesValues.keys());
+            // What the rules derived again from a range given back is not
+            // what the project showed as it opened.
+            for (const int32_t handle : derivedAgain)
+                if (const applet::AppletItem* item = manager->Item(handle); item && sent.contains(handle))
+                    m_devicesValueDifferences << ItemDifference(
+                        comm::TransferOutcome::Difference::Kind::SentByRules, *item,
+                        applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()),
+                        item->IsShadowValid() ? applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style())
+                                              : QString());
         }
     } catch (const automation::ComError& error) {
         // A rule that refused a value as the values entered names its item.
@@ -842,6 +857,30 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
                  End::Refused);
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
     return false;
+}
+
+QList<int32_t> clsUpDownloadMgr::DerivedFromRanges(const applet::clsAppletItemManager& manager,
+                                                  const QList<QVariant>& before,
+                                                  const QList<EnteredRanges::GivenBack>& givenBack)
+{
+    QStringList ends;
+    QStringList endTexts;
+    for (const EnteredRanges::GivenBack& range : givenBack) {
+        ends << range.low << range.high;
+        endTexts << range.lowText << range.highText;
+    }
+    QList<int32_t> derived;
+    for (int32_t handle = 1; !givenBack.isEmpty() && handle <= manager.ItemCount() && handle <= before.size(); ++handle) {
+        const applet::AppletItem* item = manager.Item(handle);
+        if (!item->IsPersistent() || item->Value() == before.at(handle - 1) || ends.contains(item->Name())
+            || item->Name().startsWith(QLatin1String("&&")))
+            continue;
+        // A copy of an end goes out named with the range.
+        if (endTexts.contains(applet::ItemValue::ToText(item->Type(), item->Value(), item->Style())))
+            continue;
+        derived << handle;
+    }
+    return derived;
 }
 
 void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manager, const QString& first)
@@ -975,8 +1014,10 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
     for (auto it = m_devicesValues.cbegin(); it != m_devicesValues.cend(); ++it)
         if (const applet::AppletItem* item = owner->Item(it.key()); item && item->IsShadowValid()) {
             known << it.key();
-            // Only a value the rules worked from that the device holds otherwise changes what they derived.
-            lacked = lacked || (it.value() && !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow()));
+            // What the rules made of a value nobody gave may differ from what
+            // they make of the device's even where the two now agree: a unit
+            // the rules forced converted the stored values from the default.
+            lacked = lacked || it.value();
         }
     for (const int32_t handle : known)
         TakeDevicesValue(*owner, handle);
@@ -992,7 +1033,7 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
         if (const applet::AppletItem* item = owner->Item(handle);
             item && item->IsPersistent() && item->Source().kind == applet::ValueSource::Stored)
             users.append({handle, item->Value()});
-    if (const QString failure = view->ValuesEntered(QStringLiteral("the device's values of what the project lacks were taken"));
+    if (const QString failure = view->EnterAgain(QStringLiteral("the device's values of what the project lacks were taken"));
         !failure.isEmpty())
         applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, failure));
     for (const auto& [handle, value] : users)

@@ -21,6 +21,7 @@
 // a value that does not fit its item is refused: the download sends what the
 // project holds and shows, or nothing.
 #include "corvane/frame/IStartAlwaysComp.h"
+#include "corvane/rules/EnteredRanges.h"
 #include "pioextensions/clsAppItemCollection.h"
 #include "pioextensions/clsSeqItemCollection.h"
 #include "platform/comm/TransferOutcome.h"
@@ -120,6 +121,11 @@ private:
     // Keeps in the outcome whether the device and the dataset hold the
     // write lock, and what the chain beginning with first gives the device
     // of its tag and descriptor (as the device last answered them).
+    // The values the rules set otherwise as the ranges were given back
+    // (before: each item's value, by handle from 1, before they were): not
+    // the ends themselves, nor a copy of one.
+    static QList<int32_t> DerivedFromRanges(const applet::clsAppletItemManager& manager, const QList<QVariant>& before,
+                                            const QList<EnteredRanges::GivenBack>& givenBack);
     void KeepLockAndTag(const applet::clsAppletItemManager& manager, const QString& first);
     // The sequences of the download chain that begins with first, in order.
     QStringList ChainFrom(const QString& first);

@@ -1,9 +1,12 @@
 #include "corvane/rules/EnteredRanges.h"
+#include "mvtrivexhelper/IChangeUnitValue.h"
+#include "mvtrivexhelper/NumberText.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/Description.h"
 #include "platform/applet/ValueAdmission.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace EnteredRanges {
@@ -79,18 +82,41 @@ QString Shown(applet::clsAppletItemManager& manager, const char* name)
 // A unit item's value in words: its enumeration entry's text, else as shown.
 QString UnitWords(applet::clsAppletItemManager& manager, const char* name)
 {
-    const QString text = Shown(manager, name);
-    const auto description = manager.GetDescription();
-    const applet::DescObject* object = description ? description->FindObject(QLatin1String(name)) : nullptr;
-    const applet::DescEnumeration* list =
-        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
-    bool isNumber = false;
-    const double code = text.toDouble(&isNumber);
-    if (list && isNumber)
-        for (const applet::DescEnumEntry& entry : list->entries)
-            if (entry.value == code)
-                return entry.text;
-    return text;
+    return UnitText(manager, QLatin1String(name), Shown(manager, name));
+}
+
+// Whether two texts give one value: as numbers where both are.
+bool SameNumber(const QString& a, const QString& b)
+{
+    double x = 0;
+    double y = 0;
+    return a == b || (NumberText::ToNumber(a, x) && NumberText::ToNumber(b, y) && x == y);
+}
+
+// The ends low and high, given in unit from, expressed in unit to (unit
+// codes as texts); false when they cannot be: a code or an end that is no
+// number, or a conversion that gives none.
+bool InUnit(IChangeUnitValue& converter, const QString& from, const QString& to, QString& low, QString& high)
+{
+    if (from == to)
+        return true;
+    double fromCode = 0;
+    double toCode = 0;
+    int16_t fromUnit = 0;
+    int16_t toUnit = 0;
+    if (!NumberText::ToNumber(from, fromCode) || !NumberText::RoundToInt16(fromCode, fromUnit)
+        || !NumberText::ToNumber(to, toCode) || !NumberText::RoundToInt16(toCode, toUnit))
+        return false;
+    for (QString* end : {&low, &high}) {
+        double value = 0;
+        if (!NumberText::ToNumber(*end, value))
+            return false;
+        const double converted = converter.ChangeUnitValue(value, fromUnit, toUnit);
+        if (!std::isfinite(converted))
+            return false;
+        *end = NumberText::Plain(converted);
+    }
+    return true;
 }
 
 // The range's ends as numbers; false when an item is missing or no number.
@@ -110,18 +136,43 @@ bool Ends(applet::clsAppletItemManager& manager, const RangeRow& range, float& l
 
 } // namespace
 
+QString UnitItemOf(const QString& end)
+{
+    for (const RangeRow& range : kRanges)
+        if (end == QLatin1String(range.low) || end == QLatin1String(range.high))
+            return QLatin1String(range.unit);
+    return QString();
+}
+
+QString UnitText(const applet::clsAppletItemManager& manager, const QString& unitItem, const QString& code)
+{
+    const auto description = manager.GetDescription();
+    const applet::DescObject* object = description ? description->FindObject(unitItem) : nullptr;
+    const applet::DescEnumeration* list =
+        object && !object->enumeration.isEmpty() ? description->FindEnumeration(object->enumeration) : nullptr;
+    bool isNumber = false;
+    const double value = code.toDouble(&isNumber);
+    if (list && isNumber)
+        for (const applet::DescEnumEntry& entry : list->entries)
+            if (entry.value == value)
+                return entry.text;
+    return code;
+}
+
 Snapshot Take(applet::clsAppletItemManager& manager)
 {
     Snapshot snapshot;
     for (const RangeRow& range : kRanges) {
         snapshot.low << Shown(manager, range.low);
         snapshot.high << Shown(manager, range.high);
+        snapshot.units << Shown(manager, range.unit);
         snapshot.bounds << Bounds(manager, range);
     }
     return snapshot;
 }
 
-QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled)
+QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled,
+                          IChangeUnitValue& converter)
 {
     QList<GivenBack> lines;
     int index = 0;
@@ -131,10 +182,14 @@ QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot&
         const QString bounds = Bounds(manager, range, &names);
         const QString low = Shown(manager, range.low);
         const QString high = Shown(manager, range.high);
+        QString enteredLow = entered.low.value(at);
+        QString enteredHigh = entered.high.value(at);
+        if (!InUnit(converter, entered.units.value(at), Shown(manager, range.unit), enteredLow, enteredHigh))
+            continue;
         // Judged by the bounds it entered with, left as the rules set it
         // then, and set otherwise than it entered: the rules' doing.
         if (bounds == ruled.bounds.value(at) || low != ruled.low.value(at) || high != ruled.high.value(at)
-            || (low == entered.low.value(at) && high == entered.high.value(at)))
+            || (SameNumber(low, enteredLow) && SameNumber(high, enteredHigh)))
             continue;
         const QStringList before = ruled.bounds.value(at).split(QLatin1Char('|'));
         const QStringList now = bounds.split(QLatin1Char('|'));
@@ -147,7 +202,7 @@ QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot&
             }
         const auto description = manager.GetDescription();
         bool taken = true;
-        for (const auto& [name, text] : {std::pair{range.low, entered.low.value(at)}, std::pair{range.high, entered.high.value(at)}}) {
+        for (const auto& [name, text] : {std::pair{range.low, enteredLow}, std::pair{range.high, enteredHigh}}) {
             const int32_t handle = manager.HandleOf(QLatin1String(name));
             const applet::AppletItem* item = manager.Item(handle);
             QVariant value;

@@ -13,6 +13,7 @@
 namespace applet {
 class clsAppletItemManager;
 }
+class IChangeUnitValue;
 
 namespace EnteredRanges {
 
@@ -37,7 +38,7 @@ QString Refusal(applet::clsAppletItemManager& manager);
 // and their units, one text per range), taken before or after the rules ran
 // over values that enter.
 struct Snapshot {
-    QStringList low, high, bounds;
+    QStringList low, high, units, bounds;
 };
 Snapshot Take(applet::clsAppletItemManager& manager);
 
@@ -62,8 +63,18 @@ struct GivenBack {
 // (its answers where it gave them, else the dataset's): each range the
 // rules left as they set it takes its ends again as they entered, so that
 // the device's own values judge it, not another device's; one for each
-// range given back.
-QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled);
+// range given back. A range whose unit the rules set otherwise as it
+// entered takes its entered ends converted into the unit it holds now (with
+// converter): the same pressures, never the same numbers in another unit.
+QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled,
+                          IChangeUnitValue& converter);
+
+// The unit item of a range's end (its low or its high item), "" for every
+// other item: the end's number means nothing without it.
+QString UnitItemOf(const QString& end);
+
+// A code of the unit item in words (its enumeration entry's text), else the code.
+QString UnitText(const applet::clsAppletItemManager& manager, const QString& unitItem, const QString& code);
 
 // Why the ranges cannot be taken after the rules ran over them: a range
 // that entered upright (or reversed) and that the rules turned round or

@@ -679,6 +679,7 @@ void ctlMvObjectMgr::HandleValuesEntered()
     // The clamps an upload's end runs: a project keeps no range that an
     // upload of the device holding it would change.
     ClampEnteredRanges();
+    LimitPointsToDevice();
 }
 
 void ctlMvObjectMgr::ShowAndForce(const char* context, bool told)

@@ -137,6 +137,11 @@ private:
     // (a project keeps no shown copy).
     void ShowEveryDeviceValue();
     void ShownTablePointToDevice(Ctl control, int16_t Index, const QString& Value, bool suppressRule);
+    // Writes the device point of element index from its shown point.
+    void ShownPointToDevice(const TablePointRow& row, int index);
+    // The outer table points take the input limits their shown points
+    // follow, also while a transfer runs.
+    void LimitPointsToDevice();
     void TemperatureRangeRule(Ctl control, int16_t Index, const QString& Value, bool suppressRule);
     void DifferentialPressureUpperLimitRule(Ctl control, int16_t Index, const QString& Value, bool suppressRule);
     void DifferentialPressureLowerLimitRule(Ctl control, int16_t Index, const QString& Value, bool suppressRule);

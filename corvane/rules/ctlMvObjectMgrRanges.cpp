@@ -196,14 +196,31 @@ void ctlMvObjectMgr::ShownTablePointToDevice(Ctl control, int16_t Index, const Q
     auto busy = m_busy[row.busyShown].Enter(clsRuleGuard::NotInRule);
     if (!busy)
         return;
-    SkipErrors("ShownTablePointToDevice", [&] {
-        clsAppItem& shown = Item(row.shown, Index);
-        if (Revision() >= row.plainFrom)
-            Item(row.point, Index).SetStringValue(shown.StringValue());
-        else
-            WriteConverted(Item(row.point, Index), NumberIn(shown), UnitIn(Item(row.userUnit)),
-                           FixedUnit(row.fixedUnit));
-    });
+    SkipErrors("ShownTablePointToDevice", [&] { ShownPointToDevice(row, Index); });
+}
+
+void ctlMvObjectMgr::ShownPointToDevice(const TablePointRow& row, int index)
+{
+    clsAppItem& shown = Item(row.shown, index);
+    if (Revision() >= row.plainFrom)
+        Item(row.point, index).SetStringValue(shown.StringValue());
+    else
+        WriteConverted(Item(row.point, index), NumberIn(shown), UnitIn(Item(row.userUnit)), FixedUnit(row.fixedUnit));
+}
+
+// The range rules show the low and the high point at the input limits; the
+// shown point hands its value on only as a user's edit, so values that a
+// transfer's own read brought (a limit the project lacked) would leave the
+// device point where the limit nobody gave had put it.
+void ctlMvObjectMgr::LimitPointsToDevice()
+{
+    for (const TablePointRow& row : kTablePoints) {
+        auto busy = m_busy[row.busyShown].Enter(clsRuleGuard::NotInRule);
+        if (!busy)
+            continue;
+        for (const int index : {kLowPoint, kHighPoint})
+            SkipErrors("LimitPointsToDevice", [&] { ShownPointToDevice(row, index); });
+    }
 }
 
 // --- Input ranges ------------------------------------------------------------------------

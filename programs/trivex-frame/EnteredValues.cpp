@@ -1,4 +1,6 @@
 #include "programs/trivex-frame/EnteredValues.h"
+#include "corvane/rules/EnteredRanges.h"
+#include "mvtrivexhelper/clsChangeUnitValue.h"
 #include "platform/applet/AppletItem.h"
 #include "platform/applet/ItemValue.h"
 #include "platform/applet/ValueAdmission.h"
@@ -50,10 +52,27 @@ QString Quoted(const QString& text)
     return QLatin1Char('\'') + applet::ValueAdmission::Shortened(text) + QLatin1Char('\'');
 }
 
+// Whether the number stored in the unit stored is the one held in the unit held.
+bool SameInUnits(IChangeUnitValue& converter, const QString& stored, const QString& storedUnit, const QString& held,
+                 const QString& heldUnit)
+{
+    bool numbers = true;
+    bool isNumber = false;
+    const double value = QLocale::c().toDouble(stored, &isNumber);
+    numbers = numbers && isNumber;
+    const int from = QLocale::c().toInt(storedUnit, &isNumber);
+    numbers = numbers && isNumber;
+    const int to = QLocale::c().toInt(heldUnit, &isNumber);
+    numbers = numbers && isNumber;
+    return numbers && Same(QString::number(converter.ChangeUnitValue(value, from, to), 'g', 9), held);
+}
+
 } // namespace
 
-QList<Change> Changes(const QString& stored, const QString& held)
+QList<Change> Changes(const QString& stored, const QString& held,
+                      const std::shared_ptr<applet::clsAppletItemManager>& manager)
 {
+    std::shared_ptr<clsChangeUnitValue> converter;
     QList<Change> changes;
     const QMap<QString, QString> heldValues = Values(held);
     const QMap<QString, QString> storedValues = Values(stored);
@@ -61,14 +80,33 @@ QList<Change> Changes(const QString& stored, const QString& held)
         if (it.key().startsWith(QLatin1String("&&")) || !heldValues.contains(it.key()))
             continue;
         const QString& now = heldValues[it.key()];
-        if (!Same(it.value(), now))
-            changes.append({it.key(), it.value(), now});
+        Change change{it.key(), it.value(), now, QString(), QString()};
+        const QString unit = EnteredRanges::UnitItemOf(it.key());
+        const QString storedUnit = storedValues.value(unit);
+        const QString heldUnit = heldValues.value(unit);
+        const bool unitChanged = manager && !unit.isEmpty() && !storedUnit.isEmpty() && !heldUnit.isEmpty()
+                                 && !Same(storedUnit, heldUnit);
+        if (unitChanged) {
+            change.storedUnit = EnteredRanges::UnitText(*manager, unit, storedUnit);
+            change.heldUnit = EnteredRanges::UnitText(*manager, unit, heldUnit);
+            if (!converter) {
+                converter = std::make_shared<clsChangeUnitValue>();
+                converter->Register(manager);
+            }
+            if (Same(it.value(), now) && SameInUnits(*converter, it.value(), storedUnit, now, heldUnit))
+                continue;
+        }
+        if (unitChanged || !Same(it.value(), now))
+            changes.append(change);
     }
     return changes;
 }
 
 QString Line(const Change& change)
 {
+    if (!change.heldUnit.isEmpty())
+        return QStringLiteral("%1 is %2 %3 in the project, not %4 %5 as stored")
+            .arg(change.item, Quoted(change.held), change.heldUnit, Quoted(change.stored), change.storedUnit);
     return QStringLiteral("%1 is %2 in the project, not %3 as stored").arg(change.item, Quoted(change.held),
                                                                             Quoted(change.stored));
 }

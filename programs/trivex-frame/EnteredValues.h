@@ -20,16 +20,23 @@ struct Change {
     QString item;
     QString stored; // the stored file's text
     QString held;   // the project's text as the DTM holds it
+    // A range's end: its unit in words as stored and as held.
+    QString storedUnit;
+    QString heldUnit;
 };
 
 // The items whose text in held (the DTM's parameter document) differs from
 // stored (the stored parameter document); numbers are compared as numbers
 // at single precision, the DTM's own variables ("&&...") not at all. Items
-// the stored document does not give are not compared.
-QList<Change> Changes(const QString& stored, const QString& held);
+// the stored document does not give are not compared. A range's end whose
+// unit differs is compared with its unit (manager gives the unit's words
+// and converts): the same number in another unit is another value, unless
+// both units give it the same (a 0 of two pressure units).
+QList<Change> Changes(const QString& stored, const QString& held,
+                      const std::shared_ptr<applet::clsAppletItemManager>& manager = nullptr);
 
 // "ITEM is HELD in the project, not STORED as stored": texts longer than 40
-// characters quoted by their first 40.
+// characters quoted by their first 40; a range's end with its unit.
 QString Line(const Change& change);
 
 // What the stored document and the DTM do not share, one line for each

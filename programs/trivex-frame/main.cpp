@@ -468,7 +468,7 @@ public:
         if (const auto manager = ItemManager())
             for (const QString& line : entered::Unmatched(stored, *manager))
                 err() << m_options.command << ": " << line << Qt::endl;
-        for (const entered::Change& change : entered::Changes(stored, held))
+        for (const entered::Change& change : entered::Changes(stored, held, ItemManager()))
             err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
         // What the values hold that no device takes (a range without a span,
         // a user curve that falls back): a download refuses it.

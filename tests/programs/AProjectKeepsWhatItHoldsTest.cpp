@@ -207,12 +207,15 @@ TEST_F(AProject, WhatTheFrameCannotUseIsRefusedWithItsCause)
 
 } // namespace
 
-// The default dataset "25 mbar / 40 bar" as an earlier version stored it:
-// its static range unit is forced to mbar as it opens, which converts the
-// range and is named; its download either gives the device what the stored
-// values say or is refused by name before its first write, the device and
-// the file as they were.
-TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsAsStoredOrIsRefusedByName)
+// The default dataset "25 mbar / 40 bar" as an earlier version stored it,
+// opened where the flow block forces the static range's unit to mbar: the
+// unit converts the range (40 bar is 40000 mbar), which the static limit
+// the file stores (the device's own, 40 mbar) then holds at 40 mbar, each
+// end named with its unit, never the number kept in another unit. A device
+// whose limit is 160 bar gets the range as stored, 0 to 40 bar, named as
+// given back; the table's high pressure point follows the upper static
+// limit, named as sent; the tag stays the file's.
+TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStored)
 {
     const QString stage = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
     QByteArray stored = Bytes(QStringLiteral(TRIVEX_SOURCE_DIR "/tests/programs/projects/old-default-dataset-25mbar-40bar.dtmbag"));
@@ -220,38 +223,38 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsAsStoredOrIsRefusedBy
     stored.replace("@STAGE@", stage.toUtf8());
     staged::Write(Instance(), stored);
 
-    const ProgramRun show = Frame({QStringLiteral("show"), Project()});
+    const ProgramRun show = Frame({QStringLiteral("show"), Project(), QStringLiteral("--sources")});
     ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
-    EXPECT_TRUE(show.err.contains(
-        QStringLiteral("ptrbStaticPressureScaleInUnit is '8' in the project, not '7' as stored (set as the project opened)")))
-        << show.err.toStdString();
-    // The tag stays as stored.
-    const ProgramRun sources = Frame({QStringLiteral("show"), Project(), QStringLiteral("--sources")});
-    ASSERT_EQ(sources.exitCode, 0) << sources.err.toStdString();
-    EXPECT_TRUE(sources.out.contains(QRegularExpression(QStringLiteral("_tagHart\\tstored\\tFT-DD\\s*\\n"))))
-        << sources.out.toStdString();
+    for (const char* line : {"ptrbStaticPressureScaleInUnit is '8' in the project, not '7' as stored (set as the project opened)",
+                             "ptrbStaticPressureScaleIn100 is '40' mbar in the project, not '40' bar as stored (set as the project opened)",
+                             "mvInPHiLim is '40' mbar in the project, not '40' bar as stored (set as the project opened)"})
+        EXPECT_TRUE(show.err.contains(QLatin1String(line))) << line << "\n" << show.err.toStdString();
+    // An end that is the same pressure in both units is no change.
+    EXPECT_FALSE(show.err.contains(QStringLiteral("ptrbStaticPressureScaleIn0 is"))) << show.err.toStdString();
+    EXPECT_TRUE(show.out.contains(QRegularExpression(QStringLiteral("_tagHart\\tstored\\tFT-DD\\s*\\n"))))
+        << show.out.toStdString();
 
     const QString memory = dir.filePath(QStringLiteral("memory.json"));
-    staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), memory});
+    staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--revision"),
+                              QStringLiteral("19"), QStringLiteral("--memory"), memory});
     ASSERT_TRUE(device.Listening());
     const ProgramRun download = Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"),
                                        device.Address(), QStringLiteral("--timeout"), QStringLiteral("120")});
-    const QByteArray after = Bytes(Instance());
     device.StopAndLog();
-    const QJsonObject kept = QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("device")).toObject();
-    if (download.exitCode == 0) {
-        // 0 to 40 bar, as the device keeps it in its base unit (kPa), and the stored tag.
-        EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), 4000.0, 1e-2) << download.err.toStdString();
-        EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("FT-DD"));
-        const QJsonObject parameters =
-            QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("parameters")).toObject();
-        EXPECT_NEAR(parameters.value(QStringLiteral("mvPkb3")).toDouble(), 160.0, 1e-3);
-        EXPECT_FALSE(download.err.contains(QStringLiteral("span too small"))) << download.err.toStdString();
-    } else {
-        EXPECT_EQ(download.exitCode, 1) << download.err.toStdString();
-        EXPECT_TRUE(download.err.contains(QStringLiteral("nothing was written to the device"))) << download.err.toStdString();
-        EXPECT_TRUE(download.err.contains(QStringLiteral("ptrbStaticPressureScaleIn100"))) << download.err.toStdString();
-        EXPECT_EQ(after, stored) << "a refused download rewrote the project file";
-        EXPECT_FALSE(kept.contains(QStringLiteral("tag")) && kept.value(QStringLiteral("tag")).toString().trimmed() == QLatin1String("FT-DD"));
-    }
+    ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    EXPECT_TRUE(download.err.contains(QStringLiteral(
+        "the range ptrbStaticPressureScaleIn0 to ptrbStaticPressureScaleIn100 is 0 to 40000 mbar again, as stored")))
+        << download.err.toStdString();
+    EXPECT_TRUE(download.err.contains(QStringLiteral("\"mvPkb3\" is sent as 40: set by the rules")))
+        << download.err.toStdString();
+    const QJsonObject memoryFile = QJsonDocument::fromJson(Bytes(memory)).object();
+    const QJsonObject kept = memoryFile.value(QStringLiteral("device")).toObject();
+    // 0 to 40 bar, as the device keeps it in its base unit (kPa), and the stored tag.
+    EXPECT_NEAR(kept.value(QStringLiteral("spLowerRange")).toDouble(), 0.0, 1e-6);
+    EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), 4000.0, 1e-2);
+    EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("FT-DD"));
+    // Below revision 21 the device keeps the table's points in bar.
+    const QJsonObject parameters = memoryFile.value(QStringLiteral("parameters")).toObject();
+    EXPECT_NEAR(parameters.value(QStringLiteral("mvPkb3")).toVariant().toDouble(), 40.0, 1e-3);
+    EXPECT_FALSE(download.err.contains(QStringLiteral("span too small"))) << download.err.toStdString();
 }

@@ -24,7 +24,7 @@ using transfertest::Variant;
 const Variant kVariants[] = {
     {"rev22_137_flow_on", 137, 22, true, false, {}},
     {"rev21_138_flow_off", 138, 21, false, false, {}},
-    {"rev19_139_flow_off", 139, 19, false, false, {}},
+    {"rev19_139_flow_on", 139, 19, true, false, {}},
 };
 constexpr int kSlices = 8;
 
