@@ -396,12 +396,12 @@ TEST_F(ForcedStaticPressureUnit, ARevision19ProjectStoredInBarWithItsFunctionOnI
 
 TEST_F(ForcedStaticPressureUnit, AProjectOfRevision22IsRefusedByTheDeviceRestartedAsRevision19BeforeItWrites)
 {
-    DownloadToAChangedDevice({"rev22_mv_on_137", 137, 22, true, false, {}}, 19, "software revision is 19");
+    DownloadToAChangedDevice({"rev22_mv_on_137", 137, 22, true, false, {}}, 19, "pbSoftwareRevisionHART is 19");
 }
 
 TEST_F(ForcedStaticPressureUnit, AProjectReadWithTheFlowFunctionOffIsRefusedOnceTheFunctionIsOnBeforeItWrites)
 {
-    DownloadToAChangedDevice({"rev22_mv_off_138", 138, 22, false, false, {}}, 22, "flow function");
+    DownloadToAChangedDevice({"rev22_mv_off_138", 138, 22, false, false, {}}, 22, "pbMultivariableFunction is");
 }
 
 } // namespace
