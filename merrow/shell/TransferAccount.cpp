@@ -136,9 +136,13 @@ constexpr int16_t kLackedIdentityText = 3945; // "they were derived from %1, the
 constexpr int16_t kTagChangeText = 3922;         // "The device's %1 %2 becomes %3."
 constexpr int16_t kTagMayHaveChangedText = 3923; // "The device's %1 %2 may have become %3: ..."
 
-QString WithUnit(const QString& value, const QString& unit)
+// A value with its unit, the unit by the symbol the reader knows it by.
+QString WithUnit(const QString& value, const QString& unit, const transferaccount::ValueOf& valueOf)
 {
-    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+    if (unit.isEmpty())
+        return value;
+    const QString symbol = valueOf ? valueOf(QString(), unit) : QString();
+    return value + QLatin1Char(' ') + (symbol.isEmpty() ? unit : symbol);
 }
 
 QString Blank(const QString& text)
@@ -197,7 +201,8 @@ QString DifferenceCaption(const Difference& difference, const transferaccount::L
     return caption;
 }
 
-QString Reason(const Difference& difference, const transferaccount::LabelOf& labelOf)
+QString Reason(const Difference& difference, const transferaccount::LabelOf& labelOf,
+               const transferaccount::ValueOf& valueOf)
 {
     // A range given back: the values of the device's own this device holds otherwise.
     if (difference.kind == Difference::Kind::RangeGivenBack) {
@@ -206,7 +211,7 @@ QString Reason(const Difference& difference, const transferaccount::LabelOf& lab
             const QString caption = labelOf(value.item, false);
             judged << global::FillPlaceholders(global::LoadLocalizedText(kJudgedByText),
                                                {caption.isEmpty() ? value.item : caption,
-                                                WithUnit(Shown(value.device), value.unit), Shown(value.project)});
+                                                WithUnit(Shown(value.device), value.unit, valueOf), Shown(value.project)});
         }
         return judged.join(QStringLiteral("; "));
     }
@@ -229,7 +234,8 @@ QString Reason(const Difference& difference, const transferaccount::LabelOf& lab
     return difference.reason;
 }
 
-QStringList DifferenceLines(const Outcome& outcome, const transferaccount::LabelOf& labelOf)
+QStringList DifferenceLines(const Outcome& outcome, const transferaccount::LabelOf& labelOf,
+                            const transferaccount::ValueOf& valueOf)
 {
     QStringList lines;
     for (const Difference& difference : outcome.differences)
@@ -243,14 +249,14 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
                                                                                               : row.textId);
             const QString caption = DifferenceCaption(difference, labelOf);
             lines << (difference.kind == Difference::Kind::Refused
-                          ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference, labelOf)})
+                          ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference, labelOf, valueOf)})
                           : global::FillPlaceholders(text, {caption, Shown(difference.taken), Shown(difference.sent),
-                                                            Reason(difference, labelOf),
+                                                            Reason(difference, labelOf, valueOf),
                                                             difference.kind == Difference::Kind::SentByRules
                                                                 ? (difference.cause.isEmpty()
                                                                        ? QString()
                                                                        : Captions({difference.cause}, difference.cause, labelOf))
-                                                                : difference.unit}));
+                                                                : WithUnit(QString(), difference.unit, valueOf).trimmed()}));
         }
     return lines;
 }
@@ -290,7 +296,7 @@ public:
     // One side of a value, with its unit.
     QString Side(const Outcome::Value& value, bool device) const
     {
-        return WithUnit(Value(value.item, device ? value.device : value.project), value.unit);
+        return WithUnit(Value(value.item, device ? value.device : value.project), value.unit, m_valueOf);
     }
     QString Account(const Refusal& refusal) const;
 
@@ -408,9 +414,9 @@ QString Shown(const QString& value)
     return number ? global::FormatNumber(parsed) : value;
 }
 
-QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf)
+QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf)
 {
-    return DifferenceLines(outcome, labelOf) + TagChangeLines(outcome, labelOf);
+    return DifferenceLines(outcome, labelOf, valueOf) + TagChangeLines(outcome, labelOf);
 }
 
 QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf)
@@ -446,7 +452,7 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, cons
 
 QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf)
 {
-    const QString notes = NoticeLines(outcome, labelOf).join(QLatin1Char('\n'));
+    const QString notes = NoticeLines(outcome, labelOf, valueOf).join(QLatin1Char('\n'));
     if (outcome.Succeeded()) {
         if (notes.isEmpty())
             return QString();
@@ -460,7 +466,7 @@ QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf,
     else if (outcome.end == End::Refused)
         // Refused before the first write: the reason, once; the device holds what it held.
         return global::FillPlaceholders(global::LoadLocalizedText(kNotWrittenText), {account});
-    else if (!DifferenceLines(outcome, labelOf).isEmpty())
+    else if (!DifferenceLines(outcome, labelOf, valueOf).isEmpty())
         head = global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {notes});
     else if (outcome.MayHaveWritten().isEmpty())
         head = global::LoadLocalizedText(kWriteFailedNothingText);

@@ -18,14 +18,15 @@ QString Shown(const QString& value);
 // caption when pageOnly; empty when there is none.
 using LabelOf = std::function<QString(const QString& item, bool pageOnly)>;
 // A value of an item as the user reads it (a code by its text in the
-// user's language); empty where the reader knows it no better than Shown.
+// user's language), a unit text (item empty) by its symbol; empty where the
+// reader knows it no better than Shown.
 using ValueOf = std::function<QString(const QString& item, const QString& value)>;
 
 // What the device, the rules or the download left otherwise than the
 // project holds it, one line each: each value and each refused setting
 // named by its caption (a record by the captions of the values it carries),
 // then what the download gave the device of its tag and descriptor.
-QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf);
+QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf = {});
 
 // The lines of a transfer that did not end well, one per fact, "\n" between
 // them: why it ended (the refused command unless a notice names it, an

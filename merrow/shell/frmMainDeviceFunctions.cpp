@@ -416,7 +416,10 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
     const QString message = transferaccount::EndMessage(
         outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); },
         [&manager](const QString& item, const QString& value) {
-            return manager ? applet::CodeText(*manager, item, value, global::UserCountryCode()) : QString();
+            if (!manager)
+                return QString();
+            return item.isEmpty() ? applet::UnitSymbol(*manager, value)
+                                  : applet::CodeText(*manager, item, value, global::UserCountryCode());
         });
     if (succeeded) {
         ShowStatus(global::LoadLocalizedText(outcome.download ? kWrittenText : kReadText));

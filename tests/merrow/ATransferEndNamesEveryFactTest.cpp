@@ -233,8 +233,8 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
     Refusal unknown = make(Refusal::Kind::ValueUnknown);
     unknown.items = {QStringLiteral("ptrbLowFlowCutOff")};
     Refusal spanless = make(Refusal::Kind::RangeWithoutSpan);
-    spanless.values = {{QStringLiteral("ptrbScaleIn0"), QString(), QStringLiteral("100"), QStringLiteral("mbar")},
-                       {QStringLiteral("ptrbScaleIn100"), QString(), QStringLiteral("100"), QStringLiteral("mbar")}};
+    spanless.values = {{QStringLiteral("ttrbPrimaryValueRange0"), QString(), QStringLiteral("100"), QStringLiteral("degC")},
+                       {QStringLiteral("ttrbPrimaryValueRange100"), QString(), QStringLiteral("100"), QStringLiteral("degC")}};
     Refusal curve = make(Refusal::Kind::CurveFallsBack);
     curve.point = 3;
     curve.points = 5;
@@ -295,7 +295,8 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
         refusal.maximum = QStringLiteral("100");
         refusals << refusal;
     }
-    // Each item a page captions "Wert N" in German; a code reads as its list's text.
+    // Each item a page captions "Wert N" in German; a code reads as its
+    // list's text, a unit as its symbol.
     QStringList named;
     const transferaccount::LabelOf german = [&named](const QString& item, bool) {
         if (!named.contains(item))
@@ -303,6 +304,8 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
         return QStringLiteral("Wert %1").arg(named.indexOf(item) + 1);
     };
     const transferaccount::ValueOf listed = [](const QString& item, const QString& value) {
+        if (item.isEmpty())
+            return value == QLatin1String("degC") ? QStringLiteral("°C") : QString();
         return item == QLatin1String("ptrbModulType") ? QStringLiteral("Modul %1").arg(value) : QString();
     };
     for (const Refusal& refusal : refusals) {
@@ -347,6 +350,10 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
                     EXPECT_TRUE(line.contains(text)) << text.toStdString() << ": " << at;
                     EXPECT_TRUE(window.contains(transferaccount::Shown(text))) << text.toStdString() << ": " << at;
                 }
+        if (refusal.kind == Refusal::Kind::RangeWithoutSpan) {
+            EXPECT_TRUE(line.contains(QStringLiteral("100 to 100 degC"))) << at;
+            EXPECT_TRUE(window.contains(QStringLiteral("100 bis 100 °C"))) << at;
+        }
         if (refusal.unfit == Refusal::Unfit::OutOfRange) {
             EXPECT_TRUE(line.contains(QStringLiteral("0 to 100"))) << at;
             EXPECT_TRUE(window.contains(QStringLiteral("0 bis 100"))) << at;

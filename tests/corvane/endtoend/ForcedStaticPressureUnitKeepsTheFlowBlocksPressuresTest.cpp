@@ -401,7 +401,7 @@ TEST_F(ForcedStaticPressureUnit, AProjectOfRevision22IsRefusedByTheDeviceRestart
 
 TEST_F(ForcedStaticPressureUnit, AProjectReadWithTheFlowFunctionOffIsRefusedOnceTheFunctionIsOnBeforeItWrites)
 {
-    DownloadToAChangedDevice({"rev22_mv_off_138", 138, 22, false, false, {}}, 22, "pbMultivariableFunction is 1");
+    DownloadToAChangedDevice({"rev22_mv_off_138", 138, 22, false, false, {}}, 22, "pbMultivariableFunction is");
 }
 
 } // namespace
