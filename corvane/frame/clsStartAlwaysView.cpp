@@ -69,6 +69,7 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     if (Refused(EnteredRanges::TurnedRound(*m_manager, entered), result))
         return;
     TellEntryFaults();
+    NoteEntryFaults(true);
     if (m_reload.Count() == 0) {
         const auto watch = m_reload.Add(QStringLiteral("currentSequence"), false, 0);
         connect(watch.get(), &clsAppItem::ValueChanged3, this,
@@ -98,6 +99,7 @@ void clsStartAlwaysView::OnReload(int32_t itemState)
         return;
     m_openedWith.clear();
     ValuesEntered(QStringLiteral("the stored values were loaded again"));
+    NoteEntryFaults(true);
 }
 
 namespace {
@@ -217,6 +219,35 @@ void clsStartAlwaysView::TellEntryFaults()
         applet::AppletTrace::Error(QStringLiteral("clsStartAlwaysView: %1 not written (%2)").arg(kEntryNotice).arg(failed));
     for (const QString& fault : faults)
         applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(fault));
+    // Values that entered otherwise (a dataset file, the device's) are no
+    // longer those the project opened with.
+    NoteEntryFaults(false);
+}
+
+void clsStartAlwaysView::NoteEntryFaults(bool opened)
+{
+    if (!m_manager)
+        return;
+    QList<applet::OpenNote> notes;
+    if (opened && m_entryFault) {
+        applet::OpenNote note{applet::OpenNote::Kind::RangeWithoutSpan, m_entryFault->low};
+        note.held = m_entryFault->lowText;
+        note.otherItem = m_entryFault->high;
+        note.otherHeld = m_entryFault->highText;
+        note.unit = m_entryFault->unit;
+        notes.append(note);
+    }
+    if (const auto falling = opened ? EnteredCurve::FindFallingPoint(*m_manager) : std::nullopt) {
+        applet::OpenNote note{applet::OpenNote::Kind::CurveFallsBack, falling->item};
+        note.held = QString::number(static_cast<double>(falling->x));
+        note.otherItem = falling->previousItem;
+        note.otherHeld = QString::number(static_cast<double>(falling->previous));
+        note.point = falling->point;
+        notes.append(note);
+    }
+    // Replaced, not added to: a project loaded again is told each fault once.
+    m_manager->ReplaceOpenNotes({applet::OpenNote::Kind::RangeWithoutSpan, applet::OpenNote::Kind::CurveFallsBack},
+                                std::move(notes));
 }
 
 QString clsStartAlwaysView::AlignTwins(const QString& how, twins::Refused* refused)

@@ -127,6 +127,9 @@ private:
     // Publishes what the values hold that no device takes (kEntryNotice),
     // one a line, and traces it.
     void TellEntryFaults();
+    // Gives the item manager's open notes what the values hold that no device
+    // takes, when they are those the project opened with (opened), else none.
+    void NoteEntryFaults(bool opened);
     // ValuesEntered, the receivers told only where tell is set.
     QString Derive(const QString& how, const twins::PairTexts* before, bool tell, twins::Refused* refused = nullptr);
 

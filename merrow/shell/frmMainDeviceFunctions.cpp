@@ -452,6 +452,9 @@ void frmMain::TellOpenNotes()
         {applet::OpenNote::Kind::Missing, false, 3952},    // "%1 is missing from the stored project: ... the device's value."
         {applet::OpenNote::Kind::Missing, true, 3955},     // "%1 is missing from the stored project: it takes %2 ..."
         {applet::OpenNote::Kind::SetOnEntry, true, 3953},  // "%1 is %2 in the project, not %3 as stored."
+        // The faults the values entered with, worded as a download's refusal of them.
+        {applet::OpenNote::Kind::RangeWithoutSpan, true, 3992}, // "The range %1 to %2 is %3 to %4: a range needs a span."
+        {applet::OpenNote::Kind::CurveFallsBack, true, 3993},   // "The X value of point %1 of the user curve (%2) is not ..."
     };
     constexpr int16_t kOpenNotesText = 3950; // "The project holds some values otherwise than its stored file:\n%1"
     const auto view = viewRef();
@@ -462,15 +465,34 @@ void frmMain::TellOpenNotes()
     // one does not know: the message names the first few and counts the rest.
     constexpr qsizetype kMostLines = 20;
     constexpr int16_t kMoreText = 3956; // "... and %1 more."
+    const auto captionOf = [this](const QString& item) {
+        const QString caption = ItemCaption(item, false);
+        return caption.isEmpty() ? item : caption;
+    };
+    // The placeholders of a note's line, as its kind's text takes them.
+    const auto valuesOf = [&](const applet::OpenNote& note) -> QVariantList {
+        switch (note.kind) {
+        case applet::OpenNote::Kind::Dropped:
+            return {note.item};
+        case applet::OpenNote::Kind::RangeWithoutSpan: {
+            // The unit by the symbol the reader knows it by, as a download's refusal names it.
+            const QString symbol = note.unit.isEmpty() ? QString() : applet::UnitSymbol(*manager, note.unit);
+            const QString high = transferaccount::Shown(note.otherHeld);
+            return {captionOf(note.item), captionOf(note.otherItem), transferaccount::Shown(note.held),
+                    symbol.isEmpty() ? high : high + QLatin1Char(' ') + symbol};
+        }
+        case applet::OpenNote::Kind::CurveFallsBack:
+            return {QString::number(note.point), transferaccount::Shown(note.held), QString::number(note.point - 1),
+                    transferaccount::Shown(note.otherHeld)};
+        default:
+            return {captionOf(note.item), transferaccount::Shown(note.held), transferaccount::Shown(note.stored)};
+        }
+    };
     QStringList lines;
     for (const applet::OpenNote& note : manager->OpenNotes().mid(0, kMostLines))
         for (const NoteRow& row : kNoteTexts)
-            if (row.kind == note.kind && (note.kind != applet::OpenNote::Kind::Missing || row.held == !note.held.isEmpty())) {
-                const QString caption = note.kind == applet::OpenNote::Kind::Dropped ? note.item : ItemCaption(note.item, false);
-                lines << global::FillPlaceholders(global::LoadLocalizedText(row.textId),
-                                                  {caption.isEmpty() ? note.item : caption, transferaccount::Shown(note.held),
-                                                   transferaccount::Shown(note.stored)});
-            }
+            if (row.kind == note.kind && (note.kind != applet::OpenNote::Kind::Missing || row.held == !note.held.isEmpty()))
+                lines << global::FillPlaceholders(global::LoadLocalizedText(row.textId), valuesOf(note));
     if (const qsizetype more = manager->OpenNotes().size() - kMostLines; more > 0)
         lines << global::FillPlaceholders(global::LoadLocalizedText(kMoreText), {QString::number(more)});
     // Told once: a window opened again on the same project does not repeat them.

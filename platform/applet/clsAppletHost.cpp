@@ -162,7 +162,10 @@ void clsAppletHost::NoteWhatEntered()
             notes.append({OpenNote::Kind::SetOnEntry, item->Name(), i < m_loadedTexts.size() ? m_loadedTexts.at(i) : QString(),
                           ItemValue::ToText(item->Type(), item->Value(), item->Style())});
     }
-    m_manager->SetOpenNotes(std::move(notes));
+    // What the views found as the values entered, during the start or the
+    // reload just run, stays: only the notes made here are made anew.
+    m_manager->ReplaceOpenNotes({OpenNote::Kind::Dropped, OpenNote::Kind::Missing, OpenNote::Kind::SetOnEntry},
+                                std::move(notes));
 }
 
 void clsAppletHost::ApplyInitString(const QString& initString)

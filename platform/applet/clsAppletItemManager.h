@@ -27,7 +27,9 @@
 #include <QSet>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <functional>
 #include <map>
 #include <memory>
@@ -193,6 +195,15 @@ public:
     // rules ran on them; the DTM adds the stored items it dropped.
     void SetOpenNotes(QList<OpenNote> notes) { m_openNotes = std::move(notes); }
     void AddOpenNote(const OpenNote& note) { m_openNotes.append(note); }
+    // The notes of the kinds given give way to notes (each of those kinds),
+    // which come first; the notes of other kinds stay after them as they were.
+    void ReplaceOpenNotes(std::initializer_list<OpenNote::Kind> kinds, QList<OpenNote> notes)
+    {
+        for (const OpenNote& note : std::as_const(m_openNotes))
+            if (std::find(kinds.begin(), kinds.end(), note.kind) == kinds.end())
+                notes.append(note);
+        m_openNotes = std::move(notes);
+    }
     const QList<OpenNote>& OpenNotes() const { return m_openNotes; }
 
 private:

@@ -37,6 +37,20 @@ public:
     QMap<QString, QString> values;
 };
 
+// A project stored as a new applet of the user's country holds it.
+std::shared_ptr<ProjectStore> StoredProject(int country)
+{
+    const auto project = std::make_shared<ProjectStore>();
+    CorvaneDeviceApplet applet;
+    if (!applet.Ready())
+        return project;
+    applet.PutNumber(QStringLiteral("&&private&&countrycode"), country);
+    for (int32_t handle = 1; handle <= applet.manager->ItemCount(); ++handle)
+        if (const applet::AppletItem* item = applet.manager->Item(handle); item && item->IsPersistent())
+            project->values.insert(item->Name(), applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()));
+    return project;
+}
+
 } // namespace
 
 TEST(DatasetSource, ReadFromTheDeviceIsShownAndKeptWithTheProject)
@@ -131,5 +145,38 @@ TEST(DatasetSource, WhatTheProjectHoldsOtherwiseThanStoredIsToldAsItOpens)
                                "device's value.");
         EXPECT_EQ(lines.at(3), "Damping is 2.5 in the project, not 1.5 as stored.");
         EXPECT_EQ(lines.at(4), "pbMesage0 is no value of this device: the project opened without it.");
+    }
+}
+
+// A stored range without a span opens (an upload or an edit mends it), and
+// the window names it once by the captions of its ends in the user's
+// language, also when the stored values were loaded again before it showed.
+TEST(DatasetSource, ARangeStoredWithoutASpanIsToldOnceAsTheProjectOpens)
+{
+    for (const int country : {1, 49}) {
+        const auto project = StoredProject(country);
+        project->values[QStringLiteral("ptrbScaleIn0")] = QStringLiteral("0");
+        project->values[QStringLiteral("ptrbScaleIn100")] = QStringLiteral("0");
+        CorvaneDeviceApplet reopened;
+        PIO_REQUIRE_APPLET(reopened);
+        reopened.PutNumber(QStringLiteral("&&private&&countrycode"), country);
+        int32_t code = -1;
+        reopened.host->fncSetDBInstance(project, code);
+        ASSERT_EQ(code, 0);
+        for (int load = 0; load < 2; ++load) {
+            reopened.host->LoadFromDatabase(0, code);
+            ASSERT_EQ(code, 0);
+        }
+        ASSERT_NE(reopened.Start(), nullptr);
+        ASSERT_TRUE(piotest::RunUntil([&] { return !reopened.dialogs.Requests().empty(); }));
+        const QString told = reopened.dialogs.Requests().back().text;
+        const QString range = country == 1
+                                  ? QStringLiteral("The range Lower Range Value to Upper Range Value is 0 to 0 mbar: a range "
+                                                   "needs a span.")
+                                  : QStringLiteral("Der Messbereich Messanfang bis Messende ist 0 bis 0 mbar: Ein Messbereich "
+                                                   "braucht eine Spanne.");
+        EXPECT_EQ(told.count(range), 1) << told.toStdString();
+        EXPECT_TRUE(told.split(QLatin1Char('\n')).contains(range)) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("ptrb"))) << told.toStdString();
     }
 }
