@@ -135,6 +135,7 @@ constexpr int32_t kPhaseWritten = 2;
 
 using End = comm::TransferOutcome::End;
 using Lock = comm::TransferOutcome::Lock;
+using Cause = comm::TransferOutcome::Cause;
 
 bool IsRequest(int status)
 {
@@ -229,7 +230,7 @@ void clsUpDownloadMgr::Abort()
             m_abortRestoring = true;
             return;
         }
-        FailTransfer(QStringLiteral("the transfer was aborted"), End::Stopped,
+        FailTransfer({Cause::Aborted, QString(), QStringLiteral("the transfer was aborted")}, End::Stopped,
                      reached ? Lock::MayBeUnlocked : Lock::Untouched);
     }
     m_uploadRunning = false;
@@ -262,7 +263,7 @@ void clsUpDownloadMgr::seqUpload_StatusChanged(const QString& name, int status)
             return;
         // A step the host stopped is neither adjusted nor followed: what it
         // read must not reach the dataset as a good upload.
-        if (const QString failure = StepFailure(name); !failure.isEmpty()) {
+        if (const Halt failure = StepFailure(name); failure.Ended()) {
             m_uploadPhase = kPhaseNone;
             FailTransfer(failure);
             return;
@@ -272,7 +273,8 @@ void clsUpDownloadMgr::seqUpload_StatusChanged(const QString& name, int status)
                 m_sequences.Item(name)->Adjust(); // reports 128 and 0 again
             } catch (const std::exception& error) {
                 m_uploadPhase = kPhaseNone;
-                FailTransfer(QStringLiteral("the values of %1 were not taken over: %2").arg(name, corvane::Describe(error)));
+                FailTransfer({Cause::NotTakenOver, name,
+                              QStringLiteral("the values of %1 were not taken over: %2").arg(name, corvane::Describe(error))});
             }
             return;
         }
@@ -304,8 +306,9 @@ QString clsUpDownloadMgr::GetNextUploadSequenceName()
     } catch (const std::exception& error) {
         // The steps still to come are unknown: what was read so far is only
         // part of the dataset and must not count as a good upload.
-        FailTransfer(QStringLiteral("the next upload sequence is not known (%1); the chain ends")
-                         .arg(corvane::Describe(error)));
+        FailTransfer({Cause::ChainUnknown, QString(),
+                      QStringLiteral("the next upload sequence is not known (%1); the chain ends")
+                          .arg(corvane::Describe(error))});
         return QString();
     }
     if (next.isEmpty()) {
@@ -394,7 +397,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
         // The step the abort stopped has ended: the lock goes back on.
         m_abortPending = false;
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("the transfer was aborted"), End::Stopped);
+        RestoreLockAfter(name, {Cause::Aborted, QString(), QStringLiteral("the transfer was aborted")}, End::Stopped);
         return;
     }
     if (m_abortPending) {
@@ -404,21 +407,20 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     }
     if (m_lockRestoring) {
         m_lockRestoring = false;
-        const QString failure = StepFailure(name);
-        if (failure.isEmpty())
+        const Halt failure = StepFailure(name);
+        if (!failure.Ended())
             FailTransfer(m_restoreReason, m_restoreEnd, Lock::WrittenAgain);
         else
-            FailTransfer(m_restoreReason + QStringLiteral("; the write lock was not written again: ") + failure,
-                         m_restoreEnd, Lock::MayBeUnlocked);
+            FailTransfer(LockNotWritten(failure), m_restoreEnd, Lock::MayBeUnlocked);
         return;
     }
-    if (const QString failure = StepFailure(name); !failure.isEmpty()) {
+    if (Halt failure = StepFailure(name); failure.Ended()) {
         // Cut off mid-way: the device holds part of the dataset.
         m_downloadIndex = 0;
         if (HeadCancelled())
             RestoreLockAfter(name, StoppedIn(name), End::Stopped);
         else
-            RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure), End::Failed);
+            RestoreLockAfter(name, CutOff(failure), End::Failed);
         return;
     }
     // The FDT side cancelled the download (a stop signal, its time-out) by
@@ -426,7 +428,9 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     // step that ran, and the lock goes back on while the connection stands.
     if (name.compare(kDownloadWriteLock, Qt::CaseInsensitive) != 0 && HeadCancelled()) {
         m_downloadIndex = 0;
-        RestoreLockAfter(name, QStringLiteral("the download was stopped after sequence %1").arg(name), End::Stopped);
+        RestoreLockAfter(name,
+                         {Cause::StoppedAfter, name, QStringLiteral("the download was stopped after sequence %1").arg(name)},
+                         End::Stopped);
         return;
     }
     DownloadStep();
@@ -453,8 +457,9 @@ QString clsUpDownloadMgr::GetNextDownloadSequenceName()
     } catch (const std::exception& error) {
         // The device holds part of the dataset: the download failed.
         m_downloadIndex = 0;
-        FailTransfer(QStringLiteral("the next download sequence is not known (%1); the chain ends")
-                         .arg(corvane::Describe(error)));
+        FailTransfer({Cause::ChainUnknown, QString(),
+                      QStringLiteral("the next download sequence is not known (%1); the chain ends")
+                          .arg(corvane::Describe(error))});
         return QString();
     }
     if (next.isEmpty()) {
@@ -547,12 +552,12 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
     } else if (status == applet::SequenceState::Ready && m_initialDownloadRunning) {
         m_initialDownloadRunning = false;
         m_abortRestoring = false;
-        if (const QString failure = StepFailure(name); !failure.isEmpty()) {
+        if (Halt failure = StepFailure(name); failure.Ended()) {
             // Stopped from outside (the frame's cancel), or failed.
             if (HeadCancelled())
                 RestoreLockAfter(name, StoppedIn(name), End::Stopped);
             else
-                RestoreLockAfter(name, QStringLiteral("%1; the download was cut off there").arg(failure), End::Failed);
+                RestoreLockAfter(name, CutOff(failure), End::Failed);
         } else if (!m_registered) {
             EndTransfer();
         } else {
@@ -589,7 +594,7 @@ void clsUpDownloadMgr::seqSetEnableBurnDelay_StatusChanged(const QString& name, 
         m_burnDelayPhase = kPhaseNone;
         if (!m_uploadRunning || m_abortPending)
             return;
-        if (const QString failure = StepFailure(name); !failure.isEmpty())
+        if (const Halt failure = StepFailure(name); failure.Ended())
             FailTransfer(failure);
         else
             UploadStep();
@@ -643,21 +648,21 @@ QString clsUpDownloadMgr::ReadControl(const QString& name, double& control)
     return QString();
 }
 
-QString clsUpDownloadMgr::StepFailure(const QString& name)
+clsUpDownloadMgr::Halt clsUpDownloadMgr::StepFailure(const QString& name)
 {
     double control = 0;
     if (const QString unreadable = ReadControl(name, control); !unreadable.isEmpty())
-        return unreadable;
+        return {Cause::StateUnreadable, name, unreadable};
     if (control == applet::SequenceAction::Stop)
-        return QStringLiteral("sequence %1 was stopped or failed").arg(name);
+        return {Cause::StepStopped, name, QStringLiteral("sequence %1 was stopped or failed").arg(name)};
     if (RecordErrorPassedOver()) {
         const auto records = RecordManager();
         // Each record the device did not carry out is named among the outcome's differences.
         if (records && records->AnyRefused())
-            return QStringLiteral("the device did not carry out every record of %1").arg(name);
-        return QStringLiteral("a record of %1 failed and its error was passed over").arg(name);
+            return {Cause::NotCarriedOut, name, QStringLiteral("the device did not carry out every record of %1").arg(name)};
+        return {Cause::ErrorPassedOver, name, QStringLiteral("a record of %1 failed and its error was passed over").arg(name)};
     }
-    return QString();
+    return {};
 }
 
 namespace {
@@ -852,8 +857,11 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         return true;
     m_outcome.refusal = refusal;
     const QString why = comm::transferoutcome::RefusalText(refusal);
-    FailTransfer(QStringLiteral("%1 was not started, nothing was written: %2")
-                     .arg(name, refusal.trace.isEmpty() || refusal.trace == why ? why : why + QStringLiteral(" (") + refusal.trace + QLatin1Char(')')),
+    FailTransfer({Cause::None, name,
+                  QStringLiteral("%1 was not started, nothing was written: %2")
+                      .arg(name, refusal.trace.isEmpty() || refusal.trace == why
+                                     ? why
+                                     : why + QStringLiteral(" (") + refusal.trace + QLatin1Char(')'))},
                  End::Refused);
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
     return false;
@@ -1311,7 +1319,7 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const
     return refusal;
 }
 
-void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QString& why, End end)
+void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const Halt& why, End end)
 {
     const auto records = RecordManager();
     const QStringList written = records ? records->WrittenRecords() : QStringList();
@@ -1335,22 +1343,37 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const QSt
     m_abortPending = false; // an abort ends here, with the lock written again
     m_lockRestoring = true;
     m_downloadRunning = true;
-    QString notStarted;
+    Halt notStarted;
     if (!Run(kDownloadWriteLock, false, &notStarted)) {
         m_lockRestoring = false;
-        FailTransfer(m_restoreReason + QStringLiteral("; the write lock was not written again: ") + notStarted,
-                     m_restoreEnd, Lock::MayBeUnlocked);
+        FailTransfer(LockNotWritten(notStarted), m_restoreEnd, Lock::MayBeUnlocked);
     }
 }
 
-QString clsUpDownloadMgr::StoppedIn(const QString& sequence)
+clsUpDownloadMgr::Halt clsUpDownloadMgr::LockNotWritten(const Halt& failure)
+{
+    m_outcome.lockCause = failure.cause;
+    m_outcome.lockSequence = failure.sequence;
+    Halt why = m_restoreReason;
+    why.trace += QStringLiteral("; the write lock was not written again: ") + failure.trace;
+    return why;
+}
+
+clsUpDownloadMgr::Halt clsUpDownloadMgr::CutOff(Halt failure)
+{
+    failure.trace += QStringLiteral("; the download was cut off there");
+    return failure;
+}
+
+clsUpDownloadMgr::Halt clsUpDownloadMgr::StoppedIn(const QString& sequence)
 {
     const auto records = RecordManager();
-    const QString busy = records ? records->BusyRecord() : QString();
-    return busy.isEmpty() ? QStringLiteral("the download was stopped in sequence %1").arg(sequence)
-                          : QStringLiteral("the download was stopped in sequence %1 while the device answered "
-                                           "record %2 busy")
-                                .arg(sequence, busy);
+    m_outcome.busyRecord = records ? records->BusyRecord() : QString();
+    return {Cause::StoppedIn, sequence,
+            m_outcome.busyRecord.isEmpty()
+                ? QStringLiteral("the download was stopped in sequence %1").arg(sequence)
+                : QStringLiteral("the download was stopped in sequence %1 while the device answered record %2 busy")
+                      .arg(sequence, m_outcome.busyRecord)};
 }
 
 bool clsUpDownloadMgr::HeadCancelled()
@@ -1365,7 +1388,7 @@ bool clsUpDownloadMgr::HeadCancelled()
     return control == applet::SequenceAction::Stop;
 }
 
-void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
+void clsUpDownloadMgr::FailTransfer(const Halt& why, End end, Lock lock)
 {
     const auto records = RecordManager();
     // A record without a valid answer, or a device no longer connected, is
@@ -1377,7 +1400,9 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
         end = End::ConnectionLost;
     m_outcome.end = end;
     m_outcome.lock = m_outcome.download ? lock : Lock::Untouched;
-    m_outcome.reason = why;
+    m_outcome.cause = why.cause;
+    m_outcome.sequence = why.sequence;
+    m_outcome.reason = why.trace;
     // What the device refused, and what it took otherwise, is told after a failed download too.
     if (!m_sent.isEmpty())
         TellDifferences();
@@ -1385,7 +1410,7 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
     Publish();
     m_unsent.clear();
     m_devicesValues.clear();
-    m_failureReason = why;
+    m_failureReason = why.trace;
     m_uploadRunning = false;
     m_downloadRunning = false;
     const QString account = comm::transferoutcome::FailureText(m_outcome);
@@ -1398,7 +1423,8 @@ void clsUpDownloadMgr::FailTransfer(const QString& why, End end, Lock lock)
 void clsUpDownloadMgr::EndTransfer()
 {
     if (RecordErrorPassedOver()) {
-        FailTransfer(QStringLiteral("a record failed and its error was passed over"), End::Failed,
+        FailTransfer({Cause::ErrorPassedOver, QString(), QStringLiteral("a record failed and its error was passed over")},
+                     End::Failed,
                      Lock::WrittenAgain);
         return;
     }
@@ -1433,7 +1459,7 @@ void clsUpDownloadMgr::Publish()
         applet::AppletTrace::Error(QStringLiteral("%1: no item manager to tell the transfer's outcome").arg(kSource));
 }
 
-bool clsUpDownloadMgr::Run(const QString& name, bool force, QString* notStarted)
+bool clsUpDownloadMgr::Run(const QString& name, bool force, Halt* notStarted)
 {
     try {
         const auto sequence = m_sequences.Item(name);
@@ -1443,7 +1469,8 @@ bool clsUpDownloadMgr::Run(const QString& name, bool force, QString* notStarted)
             sequence->Start();
         return true;
     } catch (const std::exception& error) {
-        const QString why = QStringLiteral("sequence %1 did not start: %2").arg(name, corvane::Describe(error));
+        const Halt why{Cause::NotStarted, name,
+                       QStringLiteral("sequence %1 did not start: %2").arg(name, corvane::Describe(error))};
         if (notStarted)
             *notStarted = why;
         else

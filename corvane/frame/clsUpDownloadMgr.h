@@ -95,6 +95,14 @@ public slots:
     void m_CurrentRecordState_ValueChanged(const QString& appItemValue);
 
 private:
+    // Why a chain ends where it does: the cause and the sequence the outcome
+    // carries, and the words the trace gives it.
+    struct Halt {
+        comm::TransferOutcome::Cause cause = comm::TransferOutcome::Cause::None;
+        QString sequence;
+        QString trace;
+        bool Ended() const { return cause != comm::TransferOutcome::Cause::None; }
+    };
     QStringList UploadList();
     QStringList DownloadList();
     // Advances index along list; "" past its end.
@@ -107,9 +115,9 @@ private:
 
     // A transfer begins: its failure marks and outcome of earlier transfers are dropped.
     void BeginTransfer(bool download);
-    // Why the step of sequence name that just ended failed; "" when it did
-    // not (the host left the sequence stopped, or a record error was passed over).
-    QString StepFailure(const QString& name);
+    // Why the step of sequence name that just ended failed (the host left
+    // the sequence stopped, or a record error was passed over); no cause when it did not.
+    Halt StepFailure(const QString& name);
     // The device checked against the project's identity and the twin pairs
     // given one value before the first sequence name of a download writes;
     // false: it does not run, stopped, and the download failed with the reason.
@@ -185,17 +193,23 @@ private:
     comm::TransferOutcome::Refusal DatasetRefusal() const;
     // A download step failed after records were written (why): the lock the
     // download was to leave is written before the chain ends as failed (end).
-    void RestoreLockAfter(const QString& failedSequence, const QString& why,
+    void RestoreLockAfter(const QString& failedSequence, const Halt& why,
                           comm::TransferOutcome::End end = comm::TransferOutcome::End::Failed);
     // The control value of sequence name; "" or why it is not readable.
     QString ReadControl(const QString& name, double& control);
     // The sequence that began the running download was stopped from outside.
-    // Why the download ended where the frame stopped it, in words.
-    QString StoppedIn(const QString& sequence);
+    // Why the download ended where the frame stopped it, with the record the
+    // device was answering busy then.
+    Halt StoppedIn(const QString& sequence);
+    // The chain's own end (m_restoreReason) with why the write lock was not
+    // written again after it (failure), told to the outcome.
+    Halt LockNotWritten(const Halt& failure);
+    // A download step's failure that cut the download off where it was.
+    static Halt CutOff(Halt failure);
     bool HeadCancelled();
     // Ends the running chain as failed (end; the lock as it was left):
     // the outcome told, traced, "2" written, no further step.
-    void FailTransfer(const QString& why, comm::TransferOutcome::End end = comm::TransferOutcome::End::Failed,
+    void FailTransfer(const Halt& why, comm::TransferOutcome::End end = comm::TransferOutcome::End::Failed,
                       comm::TransferOutcome::Lock lock = comm::TransferOutcome::Lock::Untouched);
     // "1" for a good end, "2" when a record error was passed over meanwhile.
     void EndTransfer();
@@ -204,7 +218,7 @@ private:
     void Publish();
     // Starts (or forces) the next sequence; a refusal fails the transfer
     // (false), or only says why in notStarted when that is given.
-    bool Run(const QString& name, bool force, QString* notStarted = nullptr);
+    bool Run(const QString& name, bool force, Halt* notStarted = nullptr);
     void UploadStep();
     // Starts the next sequence of the download chain; at its end, nothing.
     void DownloadStep();
@@ -256,7 +270,7 @@ private:
     // An abort after the first write: the lock is written again once the
     // step it stopped has ended.
     bool m_abortRestoring = false;
-    QString m_restoreReason;
+    Halt m_restoreReason;
     comm::TransferOutcome::End m_restoreEnd = comm::TransferOutcome::End::Failed;
     // What was written before the lock is written again.
     std::optional<QStringList> m_restoreWritten;

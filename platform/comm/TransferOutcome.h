@@ -207,7 +207,30 @@ struct TransferOutcome {
     QList<TagChange> tagChanges;
     // Why the download was refused before its first write (End::Refused).
     Refusal refusal;
-    // Why the transfer did not succeed, in words, for the trace; empty after a success.
+    // Why a transfer that ran ended where it did, each reader wording it in
+    // its own language; the sequence it names is `sequence`.
+    enum class Cause {
+        None,             // a success, or a refusal (`refusal` says why)
+        Aborted,          // the user or the frame aborted the transfer
+        StoppedIn,        // the frame stopped the download while `sequence` ran; `busyRecord`
+                          // the record the device was answering busy then (empty: none)
+        StoppedAfter,     // the frame stopped the download as `sequence` ended
+        StepStopped,      // `sequence` was stopped or failed
+        NotCarriedOut,    // the device did not carry out every record of `sequence`
+        ErrorPassedOver,  // a record (of `sequence`, where named) failed and its error was passed over
+        NotTakenOver,     // the values `sequence` read were not taken over
+        ChainUnknown,     // the next sequence of the chain is not known: the chain ends
+        NotStarted,       // `sequence` did not start
+        StateUnreadable,  // the state of `sequence` could not be read
+    };
+    Cause cause = Cause::None;
+    QString sequence;
+    QString busyRecord;
+    // Why the write lock was not written again after the transfer ended
+    // (None: it was, or it was not tried); the sequence is the lock's own.
+    Cause lockCause = Cause::None;
+    QString lockSequence;
+    // What the ending part said, for the trace alone: no reader renders it.
     QString reason;
 
     bool Succeeded() const { return end == End::Success; }

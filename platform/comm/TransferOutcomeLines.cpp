@@ -126,6 +126,31 @@ const UnfitRow kUnfits[] = {
     {Refusal::Unfit::NotCarried, "the device cannot take it"},
 };
 
+// Why a transfer that ran ended: %1 the sequence, %2 "upload" or
+// "download"; `cutsOff` a download's step that ended it where it was,
+// with part of the dataset written.
+struct CauseRow {
+    TransferOutcome::Cause cause;
+    const char* text;
+    bool cutsOff;
+};
+const CauseRow kCauses[] = {
+    {TransferOutcome::Cause::Aborted, "the transfer was aborted", false},
+    {TransferOutcome::Cause::StoppedIn, "the download was stopped in sequence %1", false},
+    {TransferOutcome::Cause::StoppedAfter, "the download was stopped after sequence %1", false},
+    {TransferOutcome::Cause::StepStopped, "sequence %1 was stopped or failed", true},
+    {TransferOutcome::Cause::NotCarriedOut, "the device did not carry out every record of %1", true},
+    {TransferOutcome::Cause::ErrorPassedOver, "a record of %1 failed and its error was passed over", true},
+    {TransferOutcome::Cause::NotTakenOver, "the values of %1 were not taken over", false},
+    {TransferOutcome::Cause::ChainUnknown, "the next %2 sequence is not known; the chain ends", false},
+    {TransferOutcome::Cause::NotStarted, "sequence %1 did not start", false},
+    {TransferOutcome::Cause::StateUnreadable, "the state of %1 is not readable", true},
+};
+const char* const kErrorPassedOverUnnamed = "a record failed and its error was passed over";
+const char* const kStoppedWhileBusy = "the download was stopped in sequence %1 while the device answered record %3 busy";
+const char* const kCutOff = "; the download was cut off there";
+const char* const kLockNotWritten = "; the write lock was not written again: ";
+
 // The text with %1 to %9 replaced in one pass: a value that holds "%2" stays as it is.
 QString Fill(const QString& text, const QStringList& args)
 {
@@ -319,11 +344,38 @@ QString RefusalText(const Refusal& refusal)
     return QString();
 }
 
+QString CauseText(const TransferOutcome& outcome)
+{
+    const auto said = [&](TransferOutcome::Cause cause, const QString& sequence, bool tellCutOff) {
+        for (const CauseRow& row : kCauses) {
+            if (row.cause != cause)
+                continue;
+            const char* text = row.text;
+            if (cause == TransferOutcome::Cause::ErrorPassedOver && sequence.isEmpty())
+                text = kErrorPassedOverUnnamed;
+            else if (cause == TransferOutcome::Cause::StoppedIn && !outcome.busyRecord.isEmpty())
+                text = kStoppedWhileBusy;
+            const QString filled = Fill(QString::fromUtf8(text),
+                                        {sequence, outcome.download ? QStringLiteral("download") : QStringLiteral("upload"),
+                                         outcome.busyRecord});
+            const bool cutOff = tellCutOff && row.cutsOff && outcome.download && !sequence.isEmpty();
+            return cutOff ? filled + QLatin1String(kCutOff) : filled;
+        }
+        return QString();
+    };
+    const QString why = said(outcome.cause, outcome.sequence, true);
+    const QString lock = said(outcome.lockCause, outcome.lockSequence, false);
+    if (lock.isEmpty())
+        return why;
+    return why.isEmpty() ? QStringLiteral("the write lock was not written again: ") + lock
+                         : why + QLatin1String(kLockNotWritten) + lock;
+}
+
 QString FailureText(const TransferOutcome& outcome)
 {
     QStringList parts;
     const QString refusal = RefusalText(outcome.refusal);
-    const QString why = refusal.isEmpty() ? outcome.reason
+    const QString why = refusal.isEmpty() ? CauseText(outcome)
                                           : QStringLiteral("refused before the first write: ") + refusal;
     for (const QString& part : {FailedRecordText(outcome), why, DeviceText(outcome)})
         if (!part.isEmpty())

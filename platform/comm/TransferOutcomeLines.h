@@ -20,8 +20,13 @@ QString FailedRecordText(const TransferOutcome& outcome);
 QString DeviceText(const TransferOutcome& outcome);
 // Why a download was refused before its first write; empty when it was not.
 QString RefusalText(const TransferOutcome::Refusal& refusal);
+// Why a transfer that ran ended where it did, and why the write lock was
+// not written again after it: "the download was stopped in sequence
+// downloadMv while the device answered record Write_035 busy"; empty for a
+// success or a refusal.
+QString CauseText(const TransferOutcome& outcome);
 // The whole account of a failed transfer on one line: the failed record,
-// the reason (a refusal's own), what the device holds.
+// why it ended (a refusal's own reason), what the device holds.
 QString FailureText(const TransferOutcome& outcome);
 // Each difference, one line each: "the device took "ptrbDamping" as 0.7
 // (0.74 was sent: set to nearest possible value)".

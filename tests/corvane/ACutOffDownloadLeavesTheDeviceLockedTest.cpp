@@ -67,6 +67,9 @@ TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
     EXPECT_FALSE(outcome.written.contains(outcome.failedRecord)) << reason.toStdString();
     EXPECT_EQ(outcome.responseCode, comm::ResponseCode::ParameterTooLarge) << reason.toStdString();
     EXPECT_FALSE(outcome.failedRecord.isEmpty());
+    // Why it ended is data: the step that failed, by its sequence.
+    EXPECT_NE(outcome.cause, comm::TransferOutcome::Cause::None) << reason.toStdString();
+    EXPECT_FALSE(outcome.sequence.isEmpty()) << reason.toStdString();
     // The words of the same outcome, as the frame shows them.
     EXPECT_TRUE(reason.contains(QStringLiteral("written before: Write_Unlock, Write_018, Write_017"))) << reason.toStdString();
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
@@ -105,6 +108,10 @@ TEST_F(ACutOffDownload, CancelledTheDeviceIsLockedAgainAndCutOffByTheDeviceTheFa
     comm::TransferOutcome outcome = Told(QStringLiteral("D2"));
     EXPECT_EQ(outcome.end, End::Stopped) << reason.toStdString();
     EXPECT_EQ(outcome.lock, Lock::WrittenAgain) << reason.toStdString();
+    EXPECT_TRUE(outcome.cause == comm::TransferOutcome::Cause::StoppedIn
+                || outcome.cause == comm::TransferOutcome::Cause::StoppedAfter)
+        << reason.toStdString();
+    EXPECT_FALSE(outcome.sequence.isEmpty()) << reason.toStdString();
     EXPECT_EQ(Head(outcome.written, 2), (QStringList{"Write_Unlock", "Write_018"})) << reason.toStdString();
     // Written again after the records of the dataset, not among them.
     EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_WriteLock"))) << reason.toStdString();

@@ -252,6 +252,7 @@ TEST_F(TransferWithoutNextStep, APartialUploadEndsAsFailedAndIsNotTakenOver)
     ExpectCleanFailure(stored);
     EXPECT_TRUE(Chain()->FailureReason().contains(QStringLiteral("next upload sequence")))
         << Chain()->FailureReason().toStdString();
+    EXPECT_EQ(Chain()->Outcome().cause, comm::TransferOutcome::Cause::ChainUnknown);
 }
 
 } // namespace

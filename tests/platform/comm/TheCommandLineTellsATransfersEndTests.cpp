@@ -61,6 +61,62 @@ TEST(TheCommandLineTellsATransfersEnd, EachEndWithWhatTheDeviceHolds)
     EXPECT_TRUE(lines::DeviceText(upload).isEmpty());
 }
 
+TEST(TheCommandLineTellsATransfersEnd, WhyItEndedFromTheDataAloneNeverFromTheTrace)
+{
+    namespace lines = comm::transferoutcome;
+    using Cause = Outcome::Cause;
+    struct Case {
+        Outcome::End end;
+        bool download;
+        Cause cause;
+        QString sequence;
+        QString busyRecord;
+        Cause lockCause;
+        const char* said;
+    };
+    const Case cases[] = {
+        {Outcome::End::Stopped, true, Cause::StoppedIn, "downloadMv", "Write_035", Cause::None,
+         "the download was stopped in sequence downloadMv while the device answered record Write_035 busy"},
+        {Outcome::End::Stopped, true, Cause::StoppedIn, "downloadMv", "", Cause::None,
+         "the download was stopped in sequence downloadMv"},
+        {Outcome::End::Stopped, true, Cause::StoppedAfter, "downloadAi", "", Cause::None,
+         "the download was stopped after sequence downloadAi"},
+        {Outcome::End::Failed, true, Cause::StepStopped, "downloadAi", "", Cause::None,
+         "sequence downloadAi was stopped or failed; the download was cut off there"},
+        {Outcome::End::Failed, false, Cause::NotCarriedOut, "uploadAi", "", Cause::None,
+         "the device did not carry out every record of uploadAi"},
+        {Outcome::End::Failed, true, Cause::ErrorPassedOver, "", "", Cause::None,
+         "a record failed and its error was passed over"},
+        {Outcome::End::Failed, false, Cause::ChainUnknown, "", "", Cause::None,
+         "the next upload sequence is not known; the chain ends"},
+        {Outcome::End::Failed, false, Cause::NotTakenOver, "uploadMv", "", Cause::None,
+         "the values of uploadMv were not taken over"},
+        {Outcome::End::Stopped, true, Cause::Aborted, "", "", Cause::StepStopped,
+         "the transfer was aborted; the write lock was not written again: sequence downloadWriteLock was stopped or failed"},
+        {Outcome::End::Failed, true, Cause::NotCarriedOut, "downloadAi", "", Cause::NotStarted,
+         "the device did not carry out every record of downloadAi; the download was cut off there; the write lock was "
+         "not written again: sequence downloadWriteLock did not start"},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Download(c.end, {"Write_Unlock"});
+        outcome.download = c.download;
+        outcome.cause = c.cause;
+        outcome.sequence = c.sequence;
+        outcome.busyRecord = c.busyRecord;
+        outcome.lockCause = c.lockCause;
+        outcome.lockSequence = QStringLiteral("downloadWriteLock");
+        outcome.reason = QStringLiteral("trace words");
+        const QString failure = lines::FailureText(outcome);
+        EXPECT_EQ(lines::CauseText(outcome), QString::fromUtf8(c.said));
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(c.said))) << failure.toStdString();
+        EXPECT_FALSE(failure.contains(QLatin1String("trace words"))) << failure.toStdString();
+    }
+    // A refusal is told by its own data, the trace not at all.
+    Outcome refused = Download(Outcome::End::Refused, {});
+    refused.reason = refused.refusal.trace = QStringLiteral("trace words");
+    EXPECT_FALSE(lines::FailureText(refused).contains(QLatin1String("trace words")));
+}
+
 TEST(TheCommandLineTellsATransfersEnd, EachDifferenceInTheLanguageAsked)
 {
     Outcome outcome = Download(Outcome::End::Success, {"Write_Unlock", "Write_034"});
