@@ -10,6 +10,7 @@
 #include "platform/applet/AppletTrace.h"
 #include "platform/applet/Description.h"
 #include "platform/applet/TdxFileParser.h"
+#include "platform/applet/UnitTable.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/comm/hart/HartStatus.h"
@@ -53,7 +54,7 @@ constexpr int kTextCommand = 1263;               // "Command %1:\n%2"
 constexpr int kTextFunction = 1264;              // "%1:\n%2"
 
 // The function the user knows a transfer chain's sequences by; any other
-// sequence by its description's text.
+// sequence by the name the label table gives it in the user's language.
 struct ChainFunction {
     const char* prefix;
     int textId;
@@ -695,6 +696,11 @@ QString clsRecordMgr::RunningFunction()
     for (const ChainFunction& row : kChainFunctions)
         if (sequence.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive))
             return Text(row.textId);
+    // Any other step by its name in the user's language, else by its description's text.
+    int32_t countryCode = 0;
+    Step("CountryCode", [&] { countryCode = m_deviceInfo->CountryCode(); });
+    if (const QString name = m_manager ? applet::KnownName(*m_manager, sequence, countryCode) : QString(); !name.isEmpty())
+        return name;
     const auto description = m_manager ? m_manager->GetDescription() : nullptr;
     const applet::DescSequence* described = description ? description->FindSequence(sequence) : nullptr;
     return described && !described->text.isEmpty() ? described->text : sequence;

@@ -8,7 +8,9 @@ INSERT INTO DeviceType (Label, SortOrder) VALUES
 
 INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
     ('TRIVEX MV 138 FF', 1, 'Multivariable flow transmitter for FOUNDATION Fieldbus'),
-    ('TRIVEX DP 138 FF', 1, 'Differential pressure transmitter for FOUNDATION Fieldbus');
+    ('TRIVEX MV 138 FF', 49, 'Multivariabler Durchfluss-Messumformer für FOUNDATION Fieldbus'),
+    ('TRIVEX DP 138 FF', 1, 'Differential pressure transmitter for FOUNDATION Fieldbus'),
+    ('TRIVEX DP 138 FF', 49, 'Differenzdruck-Messumformer für FOUNDATION Fieldbus');
 
 -- Besides what every fieldbus device of the family gets (FieldbusItems.sql):
 -- the channels of the analog input blocks.

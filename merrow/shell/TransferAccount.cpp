@@ -132,6 +132,30 @@ constexpr int16_t kFallingText = 3983;    // "the X value of point %1 of the use
 constexpr int16_t kJudgedByText = 3987;   // "%1: this device %2, not %3"
 constexpr int16_t kLackedIdentityText = 3945; // "they were derived from %1, the device holds %2"
 
+// Why a transfer that ran ended where it did: %1 the step (a sequence) by its
+// name in the user's language; `cutsOff` a download's step that ended it
+// there, with the later steps not written. An abort says so in its own line.
+struct CauseRow {
+    Outcome::Cause cause;
+    int16_t textId;
+    bool cutsOff;
+};
+constexpr CauseRow kCauseTexts[] = {
+    {Outcome::Cause::StoppedIn, 4060, false},       // "The transfer was stopped while the step "%1" ran."
+    {Outcome::Cause::StoppedAfter, 4062, false},    // "The transfer was stopped after the step "%1"."
+    {Outcome::Cause::StepStopped, 4063, true},      // "The step "%1" was stopped or failed."
+    {Outcome::Cause::NotCarriedOut, 4064, true},    // "The device did not carry out every command of the step "%1"."
+    {Outcome::Cause::ErrorPassedOver, 4065, true},  // "A command of the step "%1" failed and its error was passed over."
+    {Outcome::Cause::NotTakenOver, 4067, false},    // "The values the step "%1" read were not taken over."
+    {Outcome::Cause::ChainUnknown, 4068, false},    // "The next step of the transfer is not known."
+    {Outcome::Cause::NotStarted, 4069, false},      // "The step "%1" did not start."
+    {Outcome::Cause::StateUnreadable, 4070, true},  // "The state of the step "%1" could not be read."
+};
+constexpr int16_t kStoppedWhileBusyText = 4061;    // "... stopped while the step "%1" ran and the device answered busy."
+constexpr int16_t kPassedOverUnnamedText = 4066;   // "A command failed and its error was passed over."
+constexpr int16_t kCutOffText = 4071;              // "The transfer ended there."
+constexpr int16_t kLockNotWrittenText = 4072;      // "The write protection was not written again:"
+
 // The device's tag and descriptor: %1 the caption, %2 the device's, %3 the project's.
 constexpr int16_t kTagChangeText = 3922;         // "The device's %1 %2 becomes %3."
 constexpr int16_t kTagMayHaveChangedText = 3923; // "The device's %1 %2 may have become %3: ..."
@@ -394,6 +418,28 @@ QString RefusalLine(const Refusal& refusal, const transferaccount::LabelOf& labe
     return QString();
 }
 
+// Why the transfer ended where it did (cutOff: and that a download ended
+// there), in one sentence; empty for an abort, which its own line tells.
+QString CauseSentence(const Outcome& outcome, Outcome::Cause cause, const QString& sequence, bool cutOff,
+                      const transferaccount::LabelOf& labelOf)
+{
+    for (const CauseRow& row : kCauseTexts) {
+        if (row.cause != cause)
+            continue;
+        int16_t textId = row.textId;
+        if (cause == Outcome::Cause::ErrorPassedOver && sequence.isEmpty())
+            textId = kPassedOverUnnamedText;
+        else if (cause == Outcome::Cause::StoppedIn && !outcome.busyRecord.isEmpty())
+            textId = kStoppedWhileBusyText;
+        const QString step = sequence.isEmpty() ? QString() : labelOf(sequence, false);
+        QString sentence = global::FillPlaceholders(global::LoadLocalizedText(textId), {step.isEmpty() ? sequence : step});
+        if (cutOff && row.cutsOff && outcome.download && !sequence.isEmpty())
+            sentence += QLatin1Char(' ') + global::LoadLocalizedText(kCutOffText);
+        return sentence;
+    }
+    return QString();
+}
+
 // A notice line already names the failed record's refusal.
 bool RefusalNoted(const Outcome& outcome)
 {
@@ -435,8 +481,16 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, cons
             {outcome.command});
     else if (outcome.end == End::ConnectionLost)
         lines << global::LoadLocalizedText(kConnectionLostText);
-    if (outcome.end == End::Stopped || outcome.end == End::TimedOut)
+    // Why it ended there; a stop the frame made names the step it stopped in
+    // instead of a bare abort.
+    const QString why = CauseSentence(outcome, outcome.cause, outcome.sequence, true, labelOf);
+    if (!why.isEmpty())
+        lines << why;
+    const bool stopNamed = outcome.cause == Outcome::Cause::StoppedIn || outcome.cause == Outcome::Cause::StoppedAfter;
+    if ((outcome.end == End::Stopped || outcome.end == End::TimedOut) && !stopNamed)
         lines << global::LoadLocalizedText(kAbortedText);
+    if (const QString lock = CauseSentence(outcome, outcome.lockCause, outcome.lockSequence, false, labelOf); !lock.isEmpty())
+        lines << global::LoadLocalizedText(kLockNotWrittenText) + QLatin1Char(' ') + lock;
     if (!outcome.download)
         return lines.join(QLatin1Char('\n'));
     // What the device holds: nothing, or what became of its write protection

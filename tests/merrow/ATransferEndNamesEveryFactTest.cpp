@@ -75,6 +75,11 @@ Outcome EveryKind()
                            ruled,
                            Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7"),
                            givenBack};
+    // Why it ended there, and why the lock was not written again.
+    outcome.cause = Outcome::Cause::NotCarriedOut;
+    outcome.sequence = QStringLiteral("downloadMv");
+    outcome.lockCause = Outcome::Cause::NotStarted;
+    outcome.lockSequence = QStringLiteral("downloadWriteLock");
     outcome.tagChanges = {{Outcome::TagChange::Field::Tag, QStringLiteral("_tagHart"), QStringLiteral("DEVB"),
                            QStringLiteral("DEVA"), QStringLiteral("Write_018")}};
     return outcome;
@@ -136,6 +141,33 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     EXPECT_TRUE(line.contains(QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018")));
     EXPECT_TRUE(window.contains(QStringLiteral("Command 17 was sent, but its answer was lost"))) << window.toStdString();
     EXPECT_TRUE(window.contains(QStringLiteral("may be left without its write protection"))) << window.toStdString();
+    // The step it ended in and the lock's step: the command line by name, the window by caption.
+    for (const char* step : {"downloadMv", "downloadWriteLock"}) {
+        EXPECT_TRUE(line.contains(QLatin1String(step))) << step << "\n" << line.toStdString();
+        EXPECT_TRUE(window.contains(QLatin1String(step) + QStringLiteral(" caption"))) << step << "\n" << window.toStdString();
+    }
+    // Every cause a transfer that ran can end with is told in the window, each
+    // in its own words, naming its step where it has one; the busy device too.
+    using Cause = Outcome::Cause;
+    QStringList told;
+    for (const Cause cause : {Cause::StoppedIn, Cause::StoppedAfter, Cause::StepStopped, Cause::NotCarriedOut,
+                              Cause::ErrorPassedOver, Cause::NotTakenOver, Cause::ChainUnknown, Cause::NotStarted,
+                              Cause::StateUnreadable}) {
+        for (const bool busy : {false, true}) {
+            Outcome ended = outcome;
+            ended.cause = cause;
+            ended.lockCause = Cause::None;
+            ended.busyRecord = busy ? QStringLiteral("Write_153") : QString();
+            const QString words = Window(ended).remove(Window(outcome).section(QLatin1Char('\n'), 0, 0));
+            EXPECT_FALSE(told.contains(words)) << static_cast<int>(cause) << "\n" << words.toStdString();
+            told << words;
+            EXPECT_EQ(words.contains(QStringLiteral("downloadMv caption")), cause != Cause::ChainUnknown)
+                << static_cast<int>(cause) << "\n" << words.toStdString();
+            if (cause != Cause::StoppedIn)
+                break;
+            EXPECT_EQ(words.contains(QStringLiteral("busy")), busy) << words.toStdString();
+        }
+    }
     // A tag written by the record whose answer was lost may have changed.
     Outcome lost = outcome;
     lost.written = {QStringLiteral("Write_Unlock")};
@@ -366,35 +398,38 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }
 
-// Every value a download writes (and so may name as kept, refused, not sent
-// or taken otherwise) and every one of the device's own File New keeps has a
-// name in German: a page's caption, else the label table's; none is left to
-// the description's English label or its internal name.
-TEST_F(ATransferEnd, NamesEveryValueADownloadWritesInGerman)
+// Every value the window may name has a name in German: a page's caption,
+// else the label table's; none is left to the description's English label or
+// its internal name. A download names the values it writes (kept, refused,
+// not sent or taken otherwise); the notes as a project opens and a refusal
+// by another device's identity name any value of the device's own or the
+// project's; a question or an end names the step of the device's function.
+TEST_F(ATransferEnd, NamesEveryValueAndStepTheWindowMayNameInGerman)
 {
     const auto description = applet.manager->GetDescription();
     ASSERT_NE(description, nullptr);
+    const auto named = [&](const QString& name) {
+        return itemlabels::TextId(name) != 0 || !applet::KnownName(*applet.manager, name, 49).isEmpty();
+    };
     QStringList unnamed;
-    int named = 0;
+    int written = 0;
     for (const applet::DescRecord& record : description->records)
         for (const applet::FieldLayout& field : record.kind == applet::RecordKind::Read ? QList<applet::FieldLayout>()
                                                                                           : record.request) {
-            if (field.item.isEmpty() || unnamed.contains(field.item))
+            if (field.item.isEmpty())
                 continue;
-            const bool captioned = itemlabels::TextId(field.item) != 0
-                                   || !applet::KnownName(*applet.manager, field.item, 49).isEmpty();
-            if (!captioned)
+            ++written;
+            if (!named(field.item))
                 unnamed << field.item;
-            ++named;
         }
+    EXPECT_GT(written, 200);
+    // The working items (the window's own state, a page's copies) are no values of a dataset.
     for (const applet::DescObject& object : description->objects)
-        if (object.owner == applet::ItemOwner::Device
-            && QStringList({QStringLiteral("calibration"), QStringLiteral("construction"), QStringLiteral("limits"),
-                            QStringLiteral("adc")})
-                   .contains(object.kind)
-            && itemlabels::TextId(object.name) == 0 && applet::KnownName(*applet.manager, object.name, 49).isEmpty())
+        if (object.kind != QLatin1String("working") && !named(object.name))
             unnamed << object.name;
-    EXPECT_GT(named, 200);
+    for (const applet::DescSequence& sequence : description->sequences)
+        if (!named(sequence.name))
+            unnamed << sequence.name;
     unnamed.removeDuplicates();
     EXPECT_EQ(unnamed.join(QLatin1Char(' ')).toStdString(), "");
 }

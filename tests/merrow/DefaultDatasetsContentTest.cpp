@@ -75,6 +75,14 @@ TEST(DefaultDatasetsContent, EveryRowNamesAnItemOfTheDescriptionAndAValueItTakes
             applet.manager->fncPutString(handle, value, failed);
             EXPECT_EQ(failed, 0) << file << ": " << name.toStdString() << " = " << value.toStdString();
         }
+        // File New describes every device type in English and in German.
+        for (const char* country : {"1", "49"}) {
+            const auto types = Rows(QLatin1String(file), QStringLiteral("SELECT Label, SortOrder FROM DeviceType"));
+            const auto described = Rows(QLatin1String(file),
+                                        QStringLiteral("SELECT Label, Description FROM ViewDeviceTypes WHERE CountryCode = %1")
+                                            .arg(QLatin1String(country)));
+            EXPECT_EQ(described.size(), types.size()) << file << " in country " << country;
+        }
     }
 }
 

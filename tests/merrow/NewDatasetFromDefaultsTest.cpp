@@ -115,7 +115,7 @@ TEST(NewDatasetFromDefaults, EveryDeviceTypeOfEveryDatabaseWritesItsValues)
     }
 }
 
-TEST(NewDatasetFromDefaults, GermanRowsWhereTheSeriesHasThemEnglishOtherwise)
+TEST(NewDatasetFromDefaults, EverySeriesDescribesItsTypesInGerman)
 {
     struct Case {
         const char* softwareCode;
@@ -125,7 +125,7 @@ TEST(NewDatasetFromDefaults, GermanRowsWhereTheSeriesHasThemEnglishOtherwise)
     for (const Case& c : {Case{"4607215", 137,
                                "Multivariabler Messumformer: Differenzdruck, statischer Druck, Temperatur und "
                                "berechneter Durchfluss"},
-                          Case{"4607246", 138, "Multivariable flow transmitter for FOUNDATION Fieldbus"}}) {
+                          Case{"4607246", 138, "Multivariabler Durchfluss-Messumformer für FOUNDATION Fieldbus"}}) {
         MerrowApplet applet;
         PIO_REQUIRE_APPLET(applet);
         frmMain* window = StartDevice(applet, c.softwareCode, c.deviceType, 49);

@@ -2,12 +2,15 @@
 // window: a refusal the rules take still stops the operation-mode switch
 // before anything is written, and a factory reset ends with the dataset read
 // from the device again, so the pages show what the device now holds.
+#include "merrow/pages/frmCalibratePressure.h"
 #include "merrow/shell/SequenceOutcome.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "sim/DeviceState.h"
 #include "sim/SimOptions.h"
 #include "tests/merrow/endtoend/CorvaneDeviceApplet.h"
 #include "platform/applet/UnitTable.h"
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace merrowtest;
 
@@ -113,10 +116,13 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     applet.device.transmitter().injectResponseCode(7, 1, kWriteDamping);
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ignore);
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
+    // The write the device did not carry out ended its step, and the download there.
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3827),
                                        {QStringLiteral("The device did not carry out the setting of Damping (command 34): "
-                                                       "In Write Protect Mode (response code 7).")}));
+                                                       "In Write Protect Mode (response code 7).")})
+                  + QStringLiteral("\nThe device did not carry out every command of the step \"Write identity, physical "
+                                   "block, analog inputs and pressure block\". The transfer ended there."));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
 
@@ -188,7 +194,9 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
                                                     {kReadPhysicalBlock, sequenceoutcome::ResponseCodeReason(
                                                                              comm::ResponseCode::CommandNotImplemented,
-                                                                             kReadPhysicalBlock)})})
+                                                                             kReadPhysicalBlock)}),
+                           QStringLiteral("A command of the step \"Read the device: identity, physical block, analog "
+                                          "inputs\" failed and its error was passed over.")})
                   .join('\n')
                   .toStdString());
 }
@@ -254,6 +262,20 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
         << refused.toStdString();
     for (const char* internal : {"Write_035", "Datensatz", "Kommando", "ptrb"})
         EXPECT_FALSE(refused.contains(QLatin1String(internal))) << refused.toStdString();
+
+    // The record rules' question over a page's function names the step in German.
+    auto* page = OpenPage<frmCalibratePressure>(applet, *window, "mnuCalibratePressure");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(piotest::RunUntil([&] { return page->cmdAbgleichpunkt(0)->isEnabled() && window->isEnabled(); }));
+    page->txtAbgleichpunkt(0)->setText(QStringLiteral("0,125"));
+    applet.device.transmitter().injectResponseCode(7, 1);
+    applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+    const size_t before = applet.dialogs.Requests().size();
+    page->cmdAbgleichpunkt(0)->click();
+    ASSERT_TRUE(piotest::RunUntil([&] { return applet.dialogs.Requests().size() > before + 1 && window->isEnabled(); }));
+    const QString question = applet.dialogs.Requests().at(before).text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Unteren Abgleichpunkt des Drucks abgleichen (Befehl ")))
+        << question.toStdString();
 }
 
 // The tag the download gives the device is named on every end of Save to
