@@ -4,6 +4,8 @@
 // from the device again, so the pages show what the device now holds.
 #include "merrow/pages/frmCalibratePressure.h"
 #include "merrow/shell/SequenceOutcome.h"
+#include "mvtrivexbusywindow/ctlBusyWindow.h"
+#include "mvtrivexbusywindow/frmBusyWindow.h"
 #include "platform/comm/hart/HartStatus.h"
 #include "sim/DeviceState.h"
 #include "sim/SimOptions.h"
@@ -11,6 +13,7 @@
 #include "platform/applet/UnitTable.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace merrowtest;
 
@@ -333,4 +336,44 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ANewTagAndALostAnswerAreNamedOnEver
     EXPECT_TRUE(told().contains(global::FillPlaceholders(global::LoadLocalizedText(3924), {kWriteMessage})))
         << told().toStdString();
     EXPECT_FALSE(told().contains(global::LoadLocalizedText(3908))) << "nothing written: " << told().toStdString();
+}
+
+// Cancel in the busy window while the device answers busy stops Load from
+// device at once, whether the user clicks the button or presses Space on it,
+// and the end says that the user cancelled, not that the device was busy.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, CancelWhileTheDeviceAnswersBusyStopsALoadAtOnceAndSaysSo)
+{
+    constexpr uint8_t kReadPressureBlock = 143;
+    constexpr int kBusyAnswers = 1000;
+    for (const bool space : {false, true}) {
+        SCOPED_TRACE(space ? "Space" : "mouse click");
+        CorvaneDeviceApplet applet;
+        PIO_REQUIRE_APPLET(applet);
+        frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+        ASSERT_NE(window, nullptr);
+        frmBusyWindow* busy = window->ctlBusyWindow1()->BusyWindow();
+        ASSERT_NE(busy, nullptr);
+        sim::SimTransmitter& device = applet.device.transmitter();
+        device.injectResponseCode(comm::ResponseCode::Busy, kBusyAnswers, kReadPressureBlock);
+        applet.dialogs.AnswerMessage(dialogs::DialogResult::No); // the project's changes are not saved first
+        applet.Trigger(*window, "mnuDeviceLoadFromDevice");
+        ASSERT_TRUE(piotest::RunUntil([&] { return busy->isVisible() && device.injectedResponsesLeft() < kBusyAnswers - 3; }));
+        if (space) {
+            busy->cmdCancel()->setFocus();
+            QTest::keyClick(busy->cmdCancel(), Qt::Key_Space);
+        } else {
+            QTest::mouseClick(busy->cmdCancel(), Qt::LeftButton);
+        }
+        const int left = device.injectedResponsesLeft();
+        ASSERT_TRUE(piotest::RunUntil([&] {
+            return window->PendingFunction() == frmMain::Pending::None && window->isEnabled()
+                && applet.Text(QStringLiteral("currentSequence")).isEmpty();
+        }));
+        piotest::Settle();
+        // The repeat on its way when the user pressed may still go out; no more.
+        EXPECT_GE(device.injectedResponsesLeft(), left - 1);
+        EXPECT_FALSE(busy->isVisible());
+        EXPECT_EQ(LastMessage(applet.dialogs), global::LoadLocalizedText(3828)); // "Reading ... was cancelled. ..."
+        device.injectResponseCode(0, 0);
+    }
 }
