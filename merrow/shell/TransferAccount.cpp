@@ -521,7 +521,10 @@ QString EndMessage(const comm::TransferOutcome& outcome, const LabelOf& labelOf,
         // Refused before the first write: the reason, once; the device holds what it held.
         return global::FillPlaceholders(global::LoadLocalizedText(kNotWrittenText), {account});
     else if (!DifferenceLines(outcome, labelOf, valueOf).isEmpty())
-        head = global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText), {notes});
+        // What the device left otherwise, why the download ended and what the
+        // device holds, then what the user may do about it.
+        return global::FillPlaceholders(global::LoadLocalizedText(kWriteRefusedText),
+                                        {account.isEmpty() ? notes : notes + QLatin1Char('\n') + account});
     else if (outcome.MayHaveWritten().isEmpty())
         head = global::LoadLocalizedText(kWriteFailedNothingText);
     else

@@ -123,9 +123,9 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     EXPECT_EQ(LastMessage(applet.dialogs),
               global::FillPlaceholders(global::LoadLocalizedText(3827),
                                        {QStringLiteral("The device did not carry out the setting of Damping (command 34): "
-                                                       "In Write Protect Mode (response code 7).")})
-                  + QStringLiteral("\nThe device did not carry out every command of the step \"Write identity, physical "
-                                   "block, analog inputs and pressure block\". The transfer ended there."));
+                                                       "In Write Protect Mode (response code 7).\nThe device did not carry "
+                                                       "out every command of the step \"Write identity, physical block, "
+                                                       "analog inputs and pressure block\". The transfer ended there.")}));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
 
