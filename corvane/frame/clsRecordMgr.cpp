@@ -273,16 +273,12 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
     QByteArray response;
     Step("record", [&] { record = m_records.Item(name); });
     Step("currentRecordState", [&] { m_items.Item(QStringLiteral("currentRecordState"))->SetUIntValue(status); });
-    // A write record that went out and ended without a failure in between was written.
-    if (status == applet::RecordState::WriteActive)
-        m_writing = name;
-    else if (status == applet::RecordState::Ready && name.compare(m_writing, Qt::CaseInsensitive) == 0)
-        m_written << std::exchange(m_writing, QString());
-    else if (status != applet::RecordState::Ready)
-        m_writing.clear();
-    Step("currentResponseCode", [&] {
+    Step("response", [&] {
         if (record)
             response = record->ResponseCode();
+    });
+    NoteWritten(name, status, response);
+    Step("currentResponseCode", [&] {
         // The item takes the response at its own length, whatever it held before.
         const auto item = m_items.Item(QStringLiteral("currentResponseCode"));
         if (!item->IsRegistered())
@@ -424,6 +420,32 @@ bool clsRecordMgr::Connected()
     return connected;
 }
 
+void clsRecordMgr::NoteWritten(const QString& name, int status, const QByteArray& response)
+{
+    if (status == applet::RecordState::WriteActive || status == applet::RecordState::ReadActive) {
+        m_active = name;
+        m_writing = status == applet::RecordState::WriteActive ? name : QString();
+        return;
+    }
+    // Only the end of the record under way counts, not a state shown at registration.
+    if (name.compare(m_active, Qt::CaseInsensitive) != 0)
+        return;
+    m_active.clear();
+    // A stopped record ends without a response: its request went out, and
+    // whether the device carried it out is known only once the device
+    // answers a later request.
+    const bool answered = response.size() >= 2 && !Contains(kHartNoResponseStates, status);
+    if (answered && !m_stoppedInFlight.isEmpty())
+        m_written << std::exchange(m_stoppedInFlight, QString());
+    if (status == applet::RecordState::Ready && name.compare(m_writing, Qt::CaseInsensitive) == 0) {
+        if (answered)
+            m_written << name;
+        else
+            m_stoppedInFlight = name;
+    }
+    m_writing.clear();
+}
+
 void clsRecordMgr::NoteFailure(const QString& name, int status, const QByteArray& response)
 {
     if (Contains(kFailedStates, status) || Contains(kHartNoResponseStates, status)) {
@@ -504,6 +526,8 @@ QString clsRecordMgr::Caption(const QString& name) const
 
 QString clsRecordMgr::Unanswered() const
 {
+    if (!m_stoppedInFlight.isEmpty())
+        return m_stoppedInFlight;
     if (m_failure.record.isEmpty() || m_failure.responseCode != comm::TransferOutcome::kNoResponseCode
         || m_written.contains(m_failure.record, Qt::CaseInsensitive))
         return QString();

@@ -48,9 +48,19 @@ public:
     // Whether a write record was not carried out (refused, or its error
     // passed over by the user) since ClearNotices; each fails the transfer.
     bool AnyRefused() const;
-    // The write records that ended well since the last clear, in order.
+    // The write records that ended well since the last clear, in order. A
+    // write stopped while its answer was on its way counts once the device
+    // answered a later request (it answers one at a time, in order).
     const QStringList& WrittenRecords() const { return m_written; }
-    void ClearWrittenRecords() { m_written.clear(); }
+    void ClearWrittenRecords()
+    {
+        m_written.clear();
+        m_stoppedInFlight.clear();
+    }
+    // The write record stopped while its answer was on its way, for which no
+    // later answer came: the device may have carried it out, and a request
+    // sent after it waited behind it. Empty when there is none.
+    const QString& StoppedInFlight() const { return m_stoppedInFlight; }
     // The records the device did not carry out, and what it took other than
     // it was sent (a value set to the nearest it can hold) or with a warning
     // (a span too small), as data in the order they came, since the last
@@ -76,9 +86,10 @@ public:
     // The record the device answered busy last, whose repeat is due; empty
     // once it is sent again or another record runs.
     const QString& BusyRecord() const { return m_busyRecord; }
-    // The write record that was sent and got no valid answer (the first
-    // failure, when it is one): the device may have carried it out. Empty
-    // when there is none.
+    // The write record that was sent and got no valid answer: the one stopped
+    // while its answer was on its way (a request after it never went out),
+    // else the first failure, when it is one. The device may have carried it
+    // out. Empty when there is none.
     QString Unanswered() const;
     void ClearFirstFailure() { m_failure = Failure{}; }
     // Whether the device is connected now.
@@ -95,6 +106,9 @@ public slots:
 
 private:
     void HookRecords(const std::shared_ptr<applet::clsAppletItemManager>& manager);
+    // Follows the record under way: a write the device answered is written;
+    // one stopped before its answer waits for a later answer.
+    void NoteWritten(const QString& name, int status, const QByteArray& response);
     // Keeps the first failed record of a record state; a repeat forgets it.
     void NoteFailure(const QString& name, int status, const QByteArray& response);
     void ForgetFailure(const QString& name);
@@ -147,6 +161,8 @@ private:
     QStringList m_written;
     QList<comm::TransferOutcome::Difference> m_differences;
     QString m_writing; // the write record under way
+    QString m_active;  // the record whose request is under way
+    QString m_stoppedInFlight;
     Failure m_failure;
     QString m_repeatRecord;
     QString m_busyRecord;

@@ -1337,6 +1337,7 @@ void clsUpDownloadMgr::RestoreLockAfter(const QString& failedSequence, const Hal
     // The first step unlocked the device; it is not left so. What reached the
     // device is what was written before the lock is written again.
     m_restoreWritten = written;
+    m_restoreInFlight = records ? records->StoppedInFlight() : QString();
     m_restoreReason = why;
     m_restoreEnd = end;
     ClearRecordErrors(); // the error that cut the download off is in why
@@ -1445,6 +1446,9 @@ void clsUpDownloadMgr::Publish()
     const auto records = RecordManager();
     if (records) {
         m_outcome.written = m_restoreWritten.value_or(records->WrittenRecords());
+        if (m_restoreWritten && !m_restoreInFlight.isEmpty()
+            && records->WrittenRecords().contains(m_restoreInFlight, Qt::CaseInsensitive))
+            m_outcome.written << m_restoreInFlight;
         const clsRecordMgr::Failure& failure = records->FirstFailure();
         m_outcome.failedRecord = failure.record;
         m_outcome.command = failure.command;
@@ -1452,6 +1456,7 @@ void clsUpDownloadMgr::Publish()
         m_outcome.unanswered = records->Unanswered();
     }
     m_restoreWritten.reset();
+    m_restoreInFlight.clear();
     const auto& manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
     if (manager)
         manager->SetTransferOutcome(m_outcome);

@@ -272,8 +272,11 @@ private:
     bool m_abortRestoring = false;
     Halt m_restoreReason;
     comm::TransferOutcome::End m_restoreEnd = comm::TransferOutcome::End::Failed;
-    // What was written before the lock is written again.
+    // What was written before the lock is written again, and the write
+    // stopped then while its answer was on its way: written once the device
+    // answers the lock's write.
     std::optional<QStringList> m_restoreWritten;
+    QString m_restoreInFlight;
     comm::TransferOutcome m_outcome;
     // The sequence that began the running download ("downloadAi", "download").
     QString m_chainHead;

@@ -291,17 +291,24 @@ void RecordRunner::Stop(bool quiet)
 {
     if (!m_record)
         return;
-    if (m_waitingForResponse)
+    const bool unanswered = m_waitingForResponse;
+    if (unanswered)
         m_comm.Cancel(m_transaction);
     const int32_t stateHandle = m_stateHandle;
+    const int32_t responseHandle = m_responseHandle;
     m_record = nullptr;
     m_done = nullptr;
     m_waitingForResponse = false;
     m_waitingForAction = false;
     ++m_generation;
     m_timer.Cancel();
-    if (!quiet)
-        m_manager.Write(stateHandle, Number(RecordState::Ready), WriteOrigin::Host);
+    if (quiet)
+        return;
+    // Stopped while its request was on its way: the record has no answer,
+    // not the one an earlier request of it got.
+    if (unanswered)
+        m_manager.Write(responseHandle, QByteArray(), WriteOrigin::Host);
+    m_manager.Write(stateHandle, Number(RecordState::Ready), WriteOrigin::Host);
 }
 
 } // namespace applet

@@ -47,8 +47,9 @@ public:
     // The response-control sub-item of the running record changed.
     void OnAction();
     int32_t ControlHandle() const { return m_controlHandle; }
-    // Ends the running record at once (state Ready, request cancelled), without
-    // calling back. Quiet: without touching items (teardown).
+    // Ends the running record at once (state Ready, request cancelled, its
+    // response emptied when the request was on its way), without calling
+    // back. Quiet: without touching items (teardown).
     void Stop(bool quiet = false);
 
 private:

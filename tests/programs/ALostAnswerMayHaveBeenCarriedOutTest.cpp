@@ -2,7 +2,8 @@
 // reached the device while its answer was lost (the connection went silent
 // behind a proxy) counts that write as possibly carried out and the device's
 // write lock as possibly open, and its end says so, also when the frame's
-// time-out ran out before the silent device's response time did.
+// time-out ran out before the silent device's response time did, or a stop
+// came while that answer was on its way.
 #include "tests/programs/LostAnswerProxy.h"
 #include "tests/programs/StagedPrograms.h"
 #include <QCoreApplication>
@@ -10,19 +11,27 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
+#include <utility>
 
 namespace {
 
 using namespace staged;
 
-// The frame's run to its end, while this process's event loop serves the proxy.
-ProgramRun FrameBehindProxy(const QStringList& arguments)
+// The frame's run to its end, while this process's event loop serves the
+// proxy; stopped by SIGINT once the proxy swallowed the answer, when asked.
+ProgramRun FrameBehindProxy(const QStringList& arguments, const LostAnswerProxy& proxy, bool stopOnceSwallowed)
 {
     QProcess process;
     process.start(Program(QStringLiteral("trivex-frame")), arguments);
     const QDeadlineTimer patience(kRunMs);
-    while (process.state() != QProcess::NotRunning && !patience.hasExpired())
+    bool stopped = false;
+    while (process.state() != QProcess::NotRunning && !patience.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        if (stopOnceSwallowed && proxy.Swallowed() && !std::exchange(stopped, true)
+            && process.state() == QProcess::Running)
+            ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    }
     ProgramRun run;
     if (process.state() != QProcess::NotRunning) {
         process.kill();
@@ -71,6 +80,7 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
         QStringList options;
         int exitCode;
         QRegularExpression told;
+        bool stopOnceSwallowed = false;
     };
     const Case cases[] = {
         // The unlock reaches the device; its answer does not come back.
@@ -93,6 +103,13 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
          {QStringLiteral("--timeout"), QStringLiteral("4")}, 3,
          QRegularExpression(QStringLiteral("^download timed out: the write lock was not written again within 4 s; "
                                            ".*the device may be left unlocked.*written before: Write_Unlock"))},
+        // Stopped while a write's answer is on its way, and the device stays
+        // silent: that write may have been carried out; the lock's write
+        // waited behind it and never went out.
+        {"stopped while a write's answer is on its way", 17, 1, {}, {}, 1,
+         QRegularExpression(QStringLiteral("^download: .*the device may be left unlocked; written before: Write_Unlock, "
+                                           "Write_018; Write_017 was sent and its answer lost")),
+         true},
     };
     for (const Case& c : cases) {
         Simulator device(c.device);
@@ -100,13 +117,17 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
         LostAnswerProxy proxy(PortOf(device), c.command, c.occurrence);
         const ProgramRun run =
             FrameBehindProxy(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), proxy.Address()}
-                             + c.options);
+                                 + c.options,
+                             proxy, c.stopOnceSwallowed);
         const std::string said = std::string(c.what) + ":\n" + run.err.toStdString();
         ASSERT_TRUE(proxy.Swallowed()) << said;
         EXPECT_EQ(run.exitCode, c.exitCode) << said;
         const QString last = LastWord(run.err);
         EXPECT_TRUE(last.contains(c.told)) << said;
         EXPECT_FALSE(last.contains(QStringLiteral("nothing was written"))) << said;
+        if (c.stopOnceSwallowed) {
+            EXPECT_FALSE(last.contains(QStringLiteral("Write_WriteLock was sent"))) << said;
+        }
         // The device carried the request out: it answered it.
         const QString log = device.StopAndLog();
         EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("command %1 \\([^)]*\\): Success").arg(c.command))))
