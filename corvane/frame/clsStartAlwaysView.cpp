@@ -4,6 +4,7 @@
 #include "corvane/frame/ComponentSupport.h"
 #include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/EnteredRanges.h"
+#include "corvane/rules/Module1.h"
 #include "mvtrivexhelper/clsChangeUnitValue.h"
 #include "platform/applet/AppletResults.h"
 #include "platform/applet/AppletItem.h"
@@ -14,6 +15,25 @@
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include <QList>
+
+namespace {
+// The manufacturer id each bus's device reports as it is read; a dataset
+// nobody read from a device holds 0 (the description's default) in each.
+constexpr const char* kManufacturerIds[] = {"_mfrManufacturerIdHART", "pbDeviceManIdPROFI", "pbManufacIdFF"};
+
+// Whether the dataset holds no device's manufacturer id: it was never read from a device.
+bool ReadFromNoDevice(const applet::clsAppletItemManager& manager)
+{
+    for (const char* name : kManufacturerIds) {
+        const applet::AppletItem* item = manager.Item(manager.HandleOf(QLatin1String(name)));
+        bool isNumber = false;
+        if (item && (item->Value().toDouble(&isNumber) != 0 || !isNumber))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 clsStartAlwaysView::clsStartAlwaysView() = default;
 
@@ -43,6 +63,7 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     // rule bound below could move one of its ends: the project opens and
     // says so, and no download sends it; an upload replaces it.
     m_entryFault = EnteredRanges::FindSpanless(*m_manager);
+    m_manager->SetReadFromNoDevice(ReadFromNoDevice(*m_manager));
     m_openedWith.clear();
     for (int32_t handle = 1; handle <= m_manager->ItemCount(); ++handle) {
         const applet::AppletItem* item = m_manager->Item(handle);
@@ -50,11 +71,15 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     }
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_enteredRanges = entered;
-    m_form = std::make_unique<frmRecordItemHandler>();
-    m_form->setViewRef(shared_from_this());
-    m_form->Load();
-    CreateComponents();
-    Components().Register(shared_from_this());
+    {
+        // The rules bound now run on values nobody edited (Module1::StoredBoundsHoldNothing).
+        const Module1::StoredBoundsHoldNothing asEntered;
+        m_form = std::make_unique<frmRecordItemHandler>();
+        m_form->setViewRef(shared_from_this());
+        m_form->Load();
+        CreateComponents();
+        Components().Register(shared_from_this());
+    }
     m_started = true;
     // The values the project held when the applet started entered before
     // any rule was bound.
@@ -263,6 +288,10 @@ QString clsStartAlwaysView::Derive(const QString& how, const twins::PairTexts* b
     const applet::clsAppletItemManager::RuleRun rules(*m_manager);
     const QList<QVariant> was = AllValues(*m_manager);
     const QString failure = twins::AlignAtEntry(*m_manager, source, before, refused);
+    // Values that enter are no one's edit: limits that are no device's
+    // answer (a dataset never read from a device) move no range end; the
+    // device's own values judge the range before a download writes it.
+    const Module1::StoredBoundsHoldNothing asEntered;
     if (tell)
         TellReceivers(
             corvane::ValuesEnteredReceivers(), QStringLiteral("values that entered"),
@@ -362,6 +391,8 @@ void clsStartAlwaysView::m_UploadDownloadMgr_UploadCompleted()
 {
     if (!m_started)
         return;
+    if (m_manager)
+        m_manager->SetReadFromNoDevice(false);
     RememberIdentity();
     m_openedWith.clear();
     // The device's values replaced what the project held.

@@ -40,6 +40,11 @@ constexpr RangeRow kRanges[] = {
      {"ttrbLowerSensorLimit", "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbCalUnit", "ttrbSensorLimitUnit"}, false},
 };
 
+// The other values a range's unit gives the number of, which a change of the unit converts with the range.
+constexpr std::pair<const char*, const char*> kAlsoGivenInUnit[] = {
+    {"mvInPDefault", "mvInPUnit"},
+};
+
 // The item's text as the device answered it in this connection, else as the dataset holds it.
 QString DevicesText(applet::clsAppletItemManager& manager, const char* name)
 {
@@ -141,6 +146,9 @@ QString UnitItemOf(const QString& end)
     for (const RangeRow& range : kRanges)
         if (end == QLatin1String(range.low) || end == QLatin1String(range.high))
             return QLatin1String(range.unit);
+    for (const auto& [item, unit] : kAlsoGivenInUnit)
+        if (end == QLatin1String(item))
+            return QLatin1String(unit);
     return QString();
 }
 

@@ -69,8 +69,9 @@ struct GivenBack {
 QList<GivenBack> GiveBack(applet::clsAppletItemManager& manager, const Snapshot& entered, const Snapshot& ruled,
                           IChangeUnitValue& converter);
 
-// The unit item of a range's end (its low or its high item), "" for every
-// other item: the end's number means nothing without it.
+// The unit item of a range's end (its low or its high item) or of another
+// value given in the range's unit (a substitute value),
+// "" for every other item: the number means nothing without it.
 QString UnitItemOf(const QString& end);
 
 // A code of the unit item in words (its enumeration entry's text), else the code.

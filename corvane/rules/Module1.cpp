@@ -2,7 +2,9 @@
 #include "mvtrivexhelper/IChangeUnitValue.h"
 #include "pioextensions/clsAppItem.h"
 #include "pioextensions/clsAppItemCollection.h"
+#include "platform/applet/AppletItem.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "platform/applet/NumberedTextTable.h"
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
@@ -15,6 +17,8 @@ namespace Module1 {
 namespace {
 
 const QString kStringTable = QStringLiteral(":/corvane/strings/Corvane.json");
+// How many StoredBoundsHoldNothing live (one thread: the event loop's).
+int g_storedBoundsHoldNothing = 0;
 const QString kActiveForms = QStringLiteral("ActiveForms");
 const QString kEngineeringContext = QStringLiteral("EngineeringContext");
 
@@ -100,6 +104,15 @@ void MoveAwayFromReference(double& value, double given, double reference, double
         value = std::max(reference - minSpan, lowLimit);
 }
 
+// Whether the bound holds no device's answer: the project was never read
+// from a device and the device has not answered it in this connection.
+bool NoDevicesAnswer(const clsAppItem& bound)
+{
+    const auto& manager = bound.Manager();
+    const applet::AppletItem* item = manager && bound.ItemHandle() > 0 ? manager->Item(bound.ItemHandle()) : nullptr;
+    return item && manager->ReadFromNoDevice() && item->Source().kind != applet::ValueSource::Device;
+}
+
 } // namespace
 
 int32_t ShowMessageOnTop(const QString& prompt, int32_t buttons, const QString& title)
@@ -154,11 +167,24 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
     MoveAwayFromReference(value, given, reference, minSpan, lowLimit, highLimit, true);
 }
 
+StoredBoundsHoldNothing::StoredBoundsHoldNothing()
+{
+    ++g_storedBoundsHoldNothing;
+}
+
+StoredBoundsHoldNothing::~StoredBoundsHoldNothing()
+{
+    --g_storedBoundsHoldNothing;
+}
+
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
                             std::optional<bool> firstIsLower, double limitMargin)
 {
+    if (g_storedBoundsHoldNothing > 0 && NoDevicesAnswer(lowerLimit) && NoDevicesAnswer(upperLimit)
+        && NoDevicesAnswer(minSpan))
+        return;
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");
     const int32_t work = UnitOf(workUnit, "workUnit");
     const int32_t limit = UnitOf(limitUnit, "limitUnit");

@@ -270,8 +270,9 @@ void clsTtrbObjectMgr::HandleValuesEntered()
     // where the rule forces another unit or the unit entered alone; the
     // clamps then judge the range in its own unit.
     UnitRule(QString(), false);
-    // The range is held within the sensor limits as the device holds it, so
-    // that the project shows and names what a download sends.
+    // The range is held within the sensor limits as the device holds them,
+    // so that the project shows and names what a download sends; limits
+    // that are no device's answer hold nothing (Module1::StoredBoundsHoldNothing).
     RangeRule(Range0, QString(), false);
     RangeRule(Range100, QString(), false);
     // In automatic mode the decimal places read 0 from the start, not only
@@ -294,6 +295,8 @@ void clsTtrbObjectMgr::BlockModeRule(const QString&)
 {
     if (!Registered() || !InMode8())
         return;
+    // The block mode arrives at connect before the limits: nobody edited the range.
+    const Module1::StoredBoundsHoldNothing asEntered;
     auto rangeAndUnit = [this] {
         RangeRule(Range0, QString(), false);
         RangeRule(Range100, QString(), false);

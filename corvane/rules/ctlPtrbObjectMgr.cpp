@@ -326,6 +326,10 @@ clsRuleGuard::Scope ctlPtrbObjectMgr::UserEdit(bool suppressRule, uint32_t more)
 
 void ctlPtrbObjectMgr::OnMvModeBlkActualChanged()
 {
+    // The rules run again on values nobody edited (the project opens, the
+    // device's revision, flow function or block mode arrives, maybe before
+    // its limits): limits that are no device's answer hold no range here.
+    const Module1::StoredBoundsHoldNothing asStored;
     if (Automatic()) {
         Item(appLimitPtrbLinType)
             ->SetStringValue(SoftwareRevision() >= kPrimaryElementFromRevision ? kMaskAutomaticFrom22

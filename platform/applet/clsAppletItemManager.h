@@ -161,6 +161,11 @@ public:
     // the items took since (the device's value at connect).
     void SetLoadLacked(QSet<int32_t> handles) { m_loadLacked = std::move(handles); }
     bool LoadLacked(int32_t handle) const { return m_loadLacked.contains(handle); }
+    // The project as it was loaded holds no device's identification: it was
+    // never read from a device (a new project, a default dataset), so the
+    // values of the device's own it holds are no device's answers.
+    void SetReadFromNoDevice(bool never) { m_readFromNoDevice = never; }
+    bool ReadFromNoDevice() const { return m_readFromNoDevice; }
     // A dataset chosen as a whole (a default dataset) is the user's choice:
     // each device value of the project's that nobody gave becomes stored.
     void TakeDefaultsAsChosen();
@@ -263,6 +268,7 @@ private:
     int m_deliveryDepth = 0;
     QList<OpenNote> m_openNotes;
     QSet<int32_t> m_loadLacked;
+    bool m_readFromNoDevice = false;
     // The item whose change the outermost delivery carries; 0 outside one.
     int32_t m_deliveryRoot = 0;
     int m_ruleRuns = 0;

@@ -12,8 +12,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -29,6 +33,18 @@ void Replace(const QString& path, const QByteArray& from, const QByteArray& to)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// Each item's value as `show --sources` prints it.
+QMap<QString, QString> ValuesShown(const QString& sources)
+{
+    QMap<QString, QString> shown;
+    for (const QString& line : sources.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 3)
+            shown.insert(fields.at(0), fields.at(2));
+    }
+    return shown;
 }
 
 class AProject : public ::testing::Test {
@@ -209,12 +225,13 @@ TEST_F(AProject, WhatTheFrameCannotUseIsRefusedWithItsCause)
 
 // The default dataset "25 mbar / 40 bar" as an earlier version stored it,
 // opened where the flow block forces the static range's unit to mbar: the
-// unit converts the range (40 bar is 40000 mbar), which the static limit
-// the file stores (the device's own, 40 mbar) then holds at 40 mbar, each
-// end named with its unit, never the number kept in another unit. A device
-// whose limit is 160 bar gets the range as stored, 0 to 40 bar, named as
-// given back; the table's high pressure point follows the upper static
-// limit, named as sent; the tag stays the file's.
+// unit converts the range and the flow block's copies (40 bar is 40000 mbar),
+// each named with its unit. The static limits the file stores (40 in the
+// unit of the cell's limits, mbar) are no device's answer: they hold no
+// range before a device answers, so the project shows before any connect
+// what its download sends, the table's high pressure point following the
+// converted upper limit. A device whose limit is 160 bar gets the range as
+// stored, 0 to 40 bar, and the file's tag.
 TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStored)
 {
     const QString stage = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
@@ -226,13 +243,17 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
     const ProgramRun show = Frame({QStringLiteral("show"), Project(), QStringLiteral("--sources")});
     ASSERT_EQ(show.exitCode, 0) << show.err.toStdString();
     for (const char* line : {"ptrbStaticPressureScaleInUnit is '8' in the project, not '7' as stored (set as the project opened)",
-                             "ptrbStaticPressureScaleIn100 is '40' mbar in the project, not '40' bar as stored (set as the project opened)",
-                             "mvInPHiLim is '40' mbar in the project, not '40' bar as stored (set as the project opened)"})
+                             "ptrbStaticPressureScaleIn100 is '40000' mbar in the project, not '40' bar as stored (set as the project opened)",
+                             "mvInPHiLim is '40000' mbar in the project, not '40' bar as stored (set as the project opened)",
+                             "mvPkb3 is '40' in the project, not '160' as stored (set as the project opened)"})
         EXPECT_TRUE(show.err.contains(QLatin1String(line))) << line << "\n" << show.err.toStdString();
     // An end that is the same pressure in both units is no change.
     EXPECT_FALSE(show.err.contains(QStringLiteral("ptrbStaticPressureScaleIn0 is"))) << show.err.toStdString();
-    EXPECT_TRUE(show.out.contains(QRegularExpression(QStringLiteral("_tagHart\\tstored\\tFT-DD\\s*\\n"))))
-        << show.out.toStdString();
+    // What the project holds before any device answered, item by item.
+    const QMap<QString, QString> shown = ValuesShown(show.out);
+    EXPECT_EQ(shown.value(QStringLiteral("_tagHart")).trimmed(), QStringLiteral("FT-DD"));
+    EXPECT_EQ(shown.value(QStringLiteral("ptrbStaticPressureScaleIn0")), QStringLiteral("0"));
+    EXPECT_EQ(shown.value(QStringLiteral("ptrbStaticPressureScaleIn100")), QStringLiteral("40000"));
 
     const QString memory = dir.filePath(QStringLiteral("memory.json"));
     staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--revision"),
@@ -242,9 +263,16 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
                                        device.Address(), QStringLiteral("--timeout"), QStringLiteral("120")});
     device.StopAndLog();
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
-    EXPECT_TRUE(download.err.contains(QStringLiteral(
-        "the range ptrbStaticPressureScaleIn0 to ptrbStaticPressureScaleIn100 is 0 to 40000 mbar again, as stored")))
-        << download.err.toStdString();
+    // Nothing the project showed is given back or set otherwise on the way:
+    // each value the rules set that the download names is the one show printed.
+    EXPECT_FALSE(download.err.contains(QStringLiteral("again, as stored"))) << download.err.toStdString();
+    static const QRegularExpression kSent(QStringLiteral("\"(\\w+)\" is sent as ([^:]+): set by the rules"));
+    int sent = 0;
+    for (auto match = kSent.globalMatch(download.err); match.hasNext(); ++sent) {
+        const QRegularExpressionMatch next = match.next();
+        EXPECT_EQ(next.captured(2), shown.value(next.captured(1))) << next.captured(0).toStdString();
+    }
+    EXPECT_GT(sent, 0) << download.err.toStdString();
     EXPECT_TRUE(download.err.contains(QStringLiteral("\"mvPkb3\" is sent as 40: set by the rules")))
         << download.err.toStdString();
     const QJsonObject memoryFile = QJsonDocument::fromJson(Bytes(memory)).object();
@@ -257,4 +285,135 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
     const QJsonObject parameters = memoryFile.value(QStringLiteral("parameters")).toObject();
     EXPECT_NEAR(parameters.value(QStringLiteral("mvPkb3")).toVariant().toDouble(), 40.0, 1e-3);
     EXPECT_FALSE(download.err.contains(QStringLiteral("span too small"))) << download.err.toStdString();
+}
+
+namespace {
+
+// Pascals per unit of the HART pressure codes the loop below stores.
+double PascalPer(int unit)
+{
+    switch (unit) {
+    case 7: return 1e5;
+    case 8: return 1e2;
+    case 11: return 1;
+    case 12: return 1e3;
+    case 237: return 1e6;
+    default: return std::nan("");
+    }
+}
+
+} // namespace
+
+// A unit the rules set as a project opens (the range units forced to mbar
+// below revisions 20 and 21 while the flow block is coupled, the flow
+// block's copies of them, the twins) converts every value it gives: each
+// range and the flow block's limits keep the pressures stored, in show and
+// on the device after the download. The variants' revisions and the stored
+// units and pressures are drawn from a fixed seed.
+TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
+{
+    // Device types other than the staged catalogue's one: an installation of its own.
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    for (const int type : {137, 138, 139})
+        ASSERT_EQ(installation.Register(type).exitCode, 0) << type;
+    constexpr uint32_t kSeed = 69069;
+    std::mt19937 draw(kSeed);
+    const auto pick = [&draw](std::initializer_list<int> from) {
+        return *(from.begin() + std::uniform_int_distribution<size_t>(0, from.size() - 1)(draw));
+    };
+    struct Group {
+        const char* unit;
+        QStringList items; // given in unit
+    };
+    const Group groups[] = {
+        {"ptrbStaticPressureScaleInUnit", {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")}},
+        {"mvInPUnit", {QStringLiteral("mvInPLoLim"), QStringLiteral("mvInPHiLim")}},
+        {"ptrbScaleInUnit", {QStringLiteral("ptrbScaleIn0"), QStringLiteral("ptrbScaleIn100")}},
+        {"mvInDPUnit", {QStringLiteral("mvInDpLoLim"), QStringLiteral("mvInDpHiLim")}},
+    };
+    for (const char* type : {"137", "138", "139"})
+        for (const bool flow : {true, false}) {
+            // With the flow block coupled, a revision that forces one unit or both.
+            const int revision = flow ? pick({18, 19, 20}) : pick({18, 19, 20, 21, 22, 23, 24, 25});
+            const int staticUnit = pick({7, 12, 237});
+            const int rangeUnit = pick({7, 11, 12});
+            const double staticPa = 1e5 * std::uniform_int_distribution<int>(10, 150)(draw);
+            const double rangePa = 1e2 * std::uniform_int_distribution<int>(50, 250)(draw);
+            const QString variant = QStringLiteral("seed %1: device type %2, revision %3, flow %4, static unit %5, "
+                                                   "range unit %6")
+                                        .arg(kSeed).arg(QLatin1String(type)).arg(revision)
+                                        .arg(flow ? QStringLiteral("on") : QStringLiteral("off"))
+                                        .arg(staticUnit).arg(rangeUnit);
+            SCOPED_TRACE(variant.toStdString());
+            const QString memory = dir.filePath(QStringLiteral("memory-%1-%2.json").arg(QLatin1String(type)).arg(flow));
+            staged::Simulator device({QStringLiteral("--device-type"), QLatin1String(type), QStringLiteral("--revision"),
+                                      QString::number(revision), QStringLiteral("--mv"),
+                                      flow ? QStringLiteral("on") : QStringLiteral("off"), QStringLiteral("--memory"),
+                                      memory});
+            ASSERT_TRUE(device.Listening());
+            const QString project = dir.filePath(QStringLiteral("units-%1-%2").arg(QLatin1String(type)).arg(flow));
+            const QStringList transfer{QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                       QStringLiteral("120")};
+            ASSERT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), QLatin1String(type)}).exitCode, 0);
+            ProgramRun run = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+            // Stored as a user or an earlier version writes them: each pressure
+            // in its unit, the flow block's copies in the unit of their block.
+            const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+            QByteArray edited = Bytes(instance);
+            const QMap<QString, QString> stored{
+                {QStringLiteral("ptrbStaticPressureScaleInUnit"), QString::number(staticUnit)},
+                {QStringLiteral("ptrbStaticPressureScaleInUnit_21"), QString::number(staticUnit)},
+                {QStringLiteral("mvInPUnit"), QString::number(staticUnit)},
+                {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("0")},
+                {QStringLiteral("ptrbStaticPressureScaleIn100"), QString::number(staticPa / PascalPer(staticUnit))},
+                {QStringLiteral("mvInPLoLim"), QStringLiteral("0")},
+                {QStringLiteral("mvInPHiLim"), QString::number(staticPa / PascalPer(staticUnit))},
+                {QStringLiteral("ptrbScaleInUnit"), QString::number(rangeUnit)},
+                {QStringLiteral("ptrbScaleInUnit_21"), QString::number(rangeUnit)},
+                {QStringLiteral("mvInDPUnit"), QString::number(rangeUnit)},
+                {QStringLiteral("ptrbScaleIn0"), QStringLiteral("0")},
+                {QStringLiteral("ptrbScaleIn100"), QString::number(rangePa / PascalPer(rangeUnit))},
+                {QStringLiteral("mvInDpLoLim"), QStringLiteral("0")},
+                {QStringLiteral("mvInDpHiLim"), QString::number(rangePa / PascalPer(rangeUnit))},
+            };
+            for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+                if (!staged::Stored(edited, it.key()).isEmpty())
+                    edited = staged::Edited(edited, it.key(), it.value());
+            staged::Write(instance, edited);
+
+            run = installation.Frame({QStringLiteral("show"), project, QStringLiteral("--sources")});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QMap<QString, QString> shown = ValuesShown(run.out);
+            if (flow && revision < 20) {
+                EXPECT_EQ(shown.value(QStringLiteral("ptrbStaticPressureScaleInUnit")), QStringLiteral("8")) << "forced";
+            }
+            if (flow && revision < 21) {
+                EXPECT_EQ(shown.value(QStringLiteral("ptrbScaleInUnit")), QStringLiteral("8")) << "forced";
+            }
+            for (const Group& group : groups) {
+                const QString unit = QLatin1String(group.unit);
+                if (!shown.contains(unit) || staged::Stored(edited, unit).isEmpty())
+                    continue;
+                for (const QString& item : group.items) {
+                    const double before = stored.value(item).toDouble() * PascalPer(stored.value(unit).toInt());
+                    const double now = shown.value(item).toDouble() * PascalPer(shown.value(unit).toInt());
+                    EXPECT_NEAR(now, before, 1e-5 * std::max(1.0, before))
+                        << item.toStdString() << " is " << shown.value(item).toStdString() << " in unit "
+                        << shown.value(unit).toStdString() << ", stored " << stored.value(item).toStdString()
+                        << " in unit " << stored.value(unit).toStdString() << "\n" << run.err.toStdString();
+                }
+            }
+
+            run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+            device.StopAndLog();
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains(QLatin1String("again, as stored"))) << run.err.toStdString();
+            const QJsonObject kept = QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("device")).toObject();
+            // The device keeps its ranges in kPa.
+            EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), staticPa / 1e3, 1e-4 * staticPa / 1e3);
+            EXPECT_NEAR(kept.value(QStringLiteral("pvUpperRange")).toDouble(), rangePa / 1e3, 1e-4 * rangePa / 1e3);
+        }
 }
