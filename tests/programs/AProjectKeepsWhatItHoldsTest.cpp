@@ -307,8 +307,8 @@ double PascalPer(int unit)
 // A unit the rules set as a project opens (the range units forced to mbar
 // below revisions 20 and 21 while the flow block is coupled, the flow
 // block's copies of them, the twins) converts every value it gives: each
-// range and the flow block's limits keep the pressures stored, in show and
-// on the device after the download. The variants' revisions and the stored
+// range, the flow block's limits, substitute and reference pressures keep
+// the pressures stored, in show and on the device after the download. The variants' revisions and the stored
 // units and pressures are drawn from a fixed seed.
 TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
 {
@@ -328,9 +328,9 @@ TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
     };
     const Group groups[] = {
         {"ptrbStaticPressureScaleInUnit", {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")}},
-        {"mvInPUnit", {QStringLiteral("mvInPLoLim"), QStringLiteral("mvInPHiLim")}},
+        {"mvInPUnit", {QStringLiteral("mvInPLoLim"), QStringLiteral("mvInPHiLim"), QStringLiteral("mvInPDefault")}},
         {"ptrbScaleInUnit", {QStringLiteral("ptrbScaleIn0"), QStringLiteral("ptrbScaleIn100")}},
-        {"mvInDPUnit", {QStringLiteral("mvInDpLoLim"), QStringLiteral("mvInDpHiLim")}},
+        {"mvInDPUnit", {QStringLiteral("mvInDpLoLim"), QStringLiteral("mvInDpHiLim"), QStringLiteral("mvDpr")}},
     };
     for (const char* type : {"137", "138", "139"})
         for (const bool flow : {true, false}) {
@@ -398,12 +398,15 @@ TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
                 if (!shown.contains(unit) || staged::Stored(edited, unit).isEmpty())
                     continue;
                 for (const QString& item : group.items) {
-                    const double before = stored.value(item).toDouble() * PascalPer(stored.value(unit).toInt());
+                    if (staged::Stored(edited, item).isEmpty())
+                        continue;
+                    const double before =
+                        staged::Stored(edited, item).toDouble() * PascalPer(staged::Stored(edited, unit).toInt());
                     const double now = shown.value(item).toDouble() * PascalPer(shown.value(unit).toInt());
                     EXPECT_NEAR(now, before, 1e-5 * std::max(1.0, before))
                         << item.toStdString() << " is " << shown.value(item).toStdString() << " in unit "
-                        << shown.value(unit).toStdString() << ", stored " << stored.value(item).toStdString()
-                        << " in unit " << stored.value(unit).toStdString() << "\n" << run.err.toStdString();
+                        << shown.value(unit).toStdString() << ", stored " << staged::Stored(edited, item).toStdString()
+                        << " in unit " << staged::Stored(edited, unit).toStdString() << "\n" << run.err.toStdString();
                 }
             }
 
