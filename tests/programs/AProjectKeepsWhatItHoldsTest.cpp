@@ -254,6 +254,12 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
     EXPECT_EQ(shown.value(QStringLiteral("_tagHart")).trimmed(), QStringLiteral("FT-DD"));
     EXPECT_EQ(shown.value(QStringLiteral("ptrbStaticPressureScaleIn0")), QStringLiteral("0"));
     EXPECT_EQ(shown.value(QStringLiteral("ptrbStaticPressureScaleIn100")), QStringLiteral("40000"));
+    // The export holds what show prints.
+    const QString exported = dir.filePath(QStringLiteral("exported.xml"));
+    const ProgramRun exportRun = Frame({QStringLiteral("export"), Project(), exported});
+    ASSERT_EQ(exportRun.exitCode, 0) << exportRun.err.toStdString();
+    for (const char* item : {"ptrbStaticPressureScaleIn100", "mvInPHiLim", "mvPkb3"})
+        EXPECT_EQ(staged::Stored(Bytes(exported), QLatin1String(item)), shown.value(QLatin1String(item))) << item;
 
     const QString memory = dir.filePath(QStringLiteral("memory.json"));
     staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--revision"),
