@@ -1122,6 +1122,9 @@ void clsUpDownloadMgr::TakeDevicesValue(applet::clsAppletItemManager& manager, i
     for (auto& [sentHandle, value] : m_sent)
         if (sentHandle == handle)
             value = item->Value();
+    // The other item of a pair that carries one device value named it already.
+    if (clsRecordMgr::TwinTold(m_devicesValueDifferences, item->Name(), device))
+        return;
     using Kind = comm::TransferOutcome::Difference::Kind;
     const comm::TransferOutcome::Difference kept =
         ItemDifference(missing ? Kind::MissingKept : Kind::DevicesOwn, *item, missing ? QString() : stored, device);

@@ -437,6 +437,10 @@ void clsAppletHost::SaveToDatabase(int32_t, int32_t& result)
         const AppletItem* item = m_manager->Item(handle);
         if (!item->IsPersistent())
             continue;
+        // A date nobody gave is not stored as one: the project lacks it, and a
+        // download leaves the device the date it holds.
+        if (item->Source().kind == ValueSource::Default && m_manager->HoldsNoDate(*item))
+            continue;
         const clsParameterInfo info(handle, item->Name(), static_cast<int32_t>(item->Type()),
                                     ItemValue::ToText(item->Type(), item->Value(), item->Style()));
         int32_t written = 0;

@@ -559,6 +559,19 @@ void clsAppletItemManager::Load(int32_t handle, const QVariant& storedValue, Val
     }
 }
 
+bool clsAppletItemManager::HoldsNoDate(const AppletItem& item) const
+{
+    // The description gives a date only as a placeholder, the first day a
+    // HART date holds, which a date kept as text takes from its twin; such a
+    // text may also hold nothing.
+    static const QString kPlaceholder = QStringLiteral("1900-01-01");
+    const DescObject* object = m_description ? m_description->FindObject(item.Name()) : nullptr;
+    if (item.Type() != ItemType::HartDate && !(object && object->dateText))
+        return false;
+    const QString text = ItemValue::ToText(item.Type(), item.Value(), item.Style()).trimmed();
+    return text.isEmpty() || text == kPlaceholder || ItemValue::Equal(item.Type(), item.Initial(), item.Value());
+}
+
 const ItemSource& clsAppletItemManager::SourceOf(int32_t handle) const
 {
     static const ItemSource kNone;
@@ -580,9 +593,13 @@ bool clsAppletItemManager::IsProjectsDeviceValue(const AppletItem& item) const
 
 void clsAppletItemManager::TakeDefaultsAsChosen()
 {
-    for (const auto& item : m_items)
-        if (IsProjectsDeviceValue(*item) && item->Source().kind == ValueSource::Default)
+    for (const auto& item : m_items) {
+        if (!IsProjectsDeviceValue(*item) || item->Source().kind != ValueSource::Default)
+            continue;
+        // A dataset that sets no date chooses none: the device keeps its own.
+        if (!HoldsNoDate(*item))
             item->SetSource({ValueSource::Stored, 0});
+    }
 }
 
 bool clsAppletItemManager::HoldsOnlyDefaults() const

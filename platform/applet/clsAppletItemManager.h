@@ -167,8 +167,12 @@ public:
     void SetReadFromNoDevice(bool never) { m_readFromNoDevice = never; }
     bool ReadFromNoDevice() const { return m_readFromNoDevice; }
     // A dataset chosen as a whole (a default dataset) is the user's choice:
-    // each device value of the project's that nobody gave becomes stored.
+    // each device value of the project's that nobody gave becomes stored,
+    // but a date, which the description gives only as a placeholder.
     void TakeDefaultsAsChosen();
+    // Whether the item is a date that holds none: the description's
+    // placeholder, or a date text left blank.
+    bool HoldsNoDate(const AppletItem& item) const;
     // One refresh to every live registration, in registration order.
     void RefreshAll();
     bool HasRegistrations(int32_t handle) const;

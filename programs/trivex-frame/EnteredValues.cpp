@@ -16,6 +16,8 @@ namespace entered {
 namespace {
 
 constexpr double kSinglePrecision = 1e-6;
+// Up to this many items a stored project lacks are named one line each.
+constexpr qsizetype kMissingNamedEach = 20;
 
 // The variables of a parameter document by name, each with its display
 // text; empty for a document that does not parse.
@@ -130,6 +132,8 @@ QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager&
         lines << QLatin1String(kOnlyDefaults);
         return lines;
     }
+    QStringList missing;
+    QStringList names;
     for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
         const applet::AppletItem* item = manager.Item(handle);
         if (!item->IsPersistent() || item->Name().startsWith(QLatin1String("&&")) || storedValues.contains(item->Name()))
@@ -137,11 +141,22 @@ QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager&
         // A twin the file holds gives the item its value; else the device keeps its own.
         const applet::AppletItem* twin =
             item->Source().kind == applet::ValueSource::Twin ? manager.Item(item->Source().cause) : nullptr;
-        lines << (twin ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2")
-                             .arg(item->Name(), twin->Name())
-                       : QStringLiteral("%1 is missing from the stored project").arg(item->Name()));
+        names << item->Name();
+        missing << (twin ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2")
+                               .arg(item->Name(), twin->Name())
+                         : QStringLiteral("%1 is missing from the stored project").arg(item->Name()));
     }
-    return lines;
+    // A file that lacks most of the description (a new project with a few
+    // values of the user's) is named in one line, not item by item.
+    if (missing.size() > kMissingNamedEach) {
+        lines << QStringLiteral("%1 items are missing from the stored project (%2 and %3 more): they hold the "
+                                "description's defaults, which a download does not send; show --sources lists them")
+                     .arg(missing.size())
+                     .arg(names.first(kMissingNamedEach).join(QStringLiteral(", ")))
+                     .arg(missing.size() - kMissingNamedEach);
+        return lines;
+    }
+    return lines + missing;
 }
 
 QStringList SourceLines(const applet::clsAppletItemManager& manager)

@@ -46,7 +46,8 @@ QString Line(const Change& change);
 // missing from the stored project", with ": it takes the value of TWIN"
 // where its twin gave it one). A project holding nothing but the
 // description's defaults (a project just made by new) is named once instead
-// of each item. The DTM's own variables ("&&...") are not named; nothing
+// of each item, and one that lacks more than 20 items in one line that
+// names the first. The DTM's own variables ("&&...") are not named; nothing
 // when the stored document does not parse.
 QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager& manager);
 

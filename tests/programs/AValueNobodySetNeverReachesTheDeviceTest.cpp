@@ -93,6 +93,25 @@ TEST_F(AValueNobodySet, ANewProjectNamesItsDefaultsOnceAndItsDownloadWritesNothi
     EXPECT_EQ(download.err.count(kOnlyDefaults), 2) << "named as the project opened and as the reason\n"
                                                     << download.err.toStdString();
     EXPECT_EQ(Bytes(instance), created) << "a refused download rewrote the project file";
+
+    // The user gives one value: the many the file still lacks are named in one line.
+    QByteArray oneValue = created;
+    const QByteArray variables = "&lt;/fdt:DtmVariables&gt;";
+    ASSERT_GE(oneValue.indexOf(variables), 0);
+    oneValue.insert(oneValue.indexOf(variables), "&lt;fdt:DtmVariable name=\"pbMessage\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display "
+                                                 "string=\"SET BY THE USER\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;");
+    Write(instance, oneValue);
+    for (const QStringList& command : {QStringList{QStringLiteral("show"), project},
+                                       QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout}) {
+        const ProgramRun run = Frame(command);
+        EXPECT_EQ(run.err.count(QStringLiteral("missing from the stored project")), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("\\d+ items are missing from the stored project \\(.*pbDate"))))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(kOnlyDefaults)) << run.err.toStdString();
+        if (command.first() == QLatin1String("download") && run.exitCode != 0) {
+            EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+        }
+    }
     device.StopAndLog();
     const QJsonObject kept = Kept(memory, "device");
     EXPECT_EQ(kept.value(QStringLiteral("tag")).toString().trimmed(), QStringLiteral("DEVN"));

@@ -355,8 +355,12 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
 
         ASSERT_TRUE(Connected(applet, *window, true));
         const Untouched before(device);
+        const comm::HartDate date = device.date;
         TriggerSaveToDevice(applet, *window);
         ASSERT_TRUE(Ended(applet, *window, kSavedToDevice)) << window->PanelText(4).toStdString();
+        // No dataset sets the installation date: the device keeps its own, factory or not.
+        EXPECT_TRUE(device.date == date) << "the device's date became " << device.date.year + 1900 << '-'
+                                         << int(device.date.month) << '-' << int(device.date.day);
         EXPECT_EQ(DeviceDiffers(device, dataset).join('\n').toStdString(), "")
             << (factory ? "factory device" : "device of other values");
         // A project read from the device before gives it back what the dataset does not set.
@@ -374,7 +378,8 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
     // small cells, and, where the flow function is off, the flow block's
     // values of the dataset that the download names as not sent, the
     // dataset's calibration values the device keeps as its own, and the
-    // dataset's tag and descriptor the device takes, and, on File New, the
+    // dataset's tag and descriptor the device takes, the date no dataset sets,
+    // which the device keeps, and, on File New, the
     // values of the device's own read from it that the project keeps.
     QStringList unexpected = applet.dialogs.Errors();
     unexpected.removeIf([](const QString& error) {
@@ -382,7 +387,8 @@ TEST_P(EveryDefaultDataset, ReachesTheDeviceAndComesBackInItsUnits)
             return true;
         static const QRegularExpression kNotSent(
             QStringLiteral("^.+ (is not written to this device \\(.*\\): the flow function is off"
-                           "|is the device's own value: the device keeps [^ ]+ \\([^ ]+ was stored\\))\\.(\"\\))?$"
+                           "|is the device's own value: the device keeps [^ ]+ \\([^ ]+ was stored\\)"
+                           "|is missing from the project: the device keeps its value [^ ]+)\\.(\"\\))?$"
                            "|^The device's (Communication Tag|Description) .* becomes .*\\.(\"\\))?$"
                            "|^.+: .+ \\(the default dataset gives .+\\)(\"\\))?$"));
         const QStringList lines = error.split(QLatin1Char('\n')).mid(1);
