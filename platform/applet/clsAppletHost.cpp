@@ -418,6 +418,9 @@ bool clsAppletHost::HoldsChanges()
         return true;
     for (const auto& [handle, stored] : values) {
         const AppletItem* item = m_manager->Item(handle);
+        // A date that holds none is not stored (see SaveToDatabase): no change.
+        if (!stored.isValid() && m_manager->HoldsNoDate(*item))
+            continue;
         if (item->Value() != (stored.isValid() ? stored : item->Initial()))
             return true;
     }
