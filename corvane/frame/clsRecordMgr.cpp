@@ -432,10 +432,11 @@ void clsRecordMgr::NoteWritten(const QString& name, int status, const QByteArray
         return;
     m_active.clear();
     // A stopped record ends without a response: its request went out, and
-    // whether the device carried it out is known only once the device
-    // answers a later request.
+    // whether the device carried it out is known once a later request goes
+    // out (the connection sends one at a time, after the answer before it).
+    // A request that never went out has no response either.
     const bool answered = response.size() >= 2 && !Contains(kHartNoResponseStates, status);
-    if (answered && !m_stoppedInFlight.isEmpty())
+    if (!response.isEmpty() && !m_stoppedInFlight.isEmpty())
         m_written << std::exchange(m_stoppedInFlight, QString());
     if (status == applet::RecordState::Ready && name.compare(m_writing, Qt::CaseInsensitive) == 0) {
         if (answered)
@@ -452,7 +453,13 @@ void clsRecordMgr::NoteFailure(const QString& name, int status, const QByteArray
         if (!m_failure.record.isEmpty())
             return;
         const bool answered = !Contains(kHartNoResponseStates, status) && response.size() >= 2;
-        m_failure = Failure{name, ByteAt(response, 0), answered ? ByteAt(response, 1) : -1};
+        // A request that never went out waited behind the write stopped on
+        // its way: that write is the one left without an answer.
+        if (response.isEmpty() && !m_stoppedInFlight.isEmpty()) {
+            m_failure = Failure{m_stoppedInFlight, -1, comm::TransferOutcome::kNoResponseCode, true};
+            return;
+        }
+        m_failure = Failure{name, ByteAt(response, 0), answered ? ByteAt(response, 1) : -1, !response.isEmpty()};
     } else if (status != applet::RecordState::Ready) {
         // Sent again: it fails only if the repeat does.
         ForgetFailure(name);
@@ -529,7 +536,7 @@ QString clsRecordMgr::Unanswered() const
     if (!m_stoppedInFlight.isEmpty())
         return m_stoppedInFlight;
     if (m_failure.record.isEmpty() || m_failure.responseCode != comm::TransferOutcome::kNoResponseCode
-        || m_written.contains(m_failure.record, Qt::CaseInsensitive))
+        || !m_failure.sent || m_written.contains(m_failure.record, Qt::CaseInsensitive))
         return QString();
     const auto description = m_manager ? m_manager->GetDescription() : nullptr;
     const applet::DescRecord* described = description ? description->FindRecord(m_failure.record) : nullptr;

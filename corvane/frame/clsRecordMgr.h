@@ -81,6 +81,7 @@ public:
         QString record;
         int command = -1;
         int responseCode = -1;
+        bool sent = true; // false: its request never went out
     };
     const Failure& FirstFailure() const { return m_failure; }
     // The record the device answered busy last, whose repeat is due; empty

@@ -29,7 +29,8 @@ constexpr uint8_t kFailureRespLen = 3;
 // Failures after which the client hears only "connection lost".
 bool IsLinkFailure(int32_t hResult)
 {
-    return hResult == 0x200 || hResult == 0x4000 || hResult == 0x8000;
+    // Time-out, connection lost, invalid answer, and a request the ended session never sent.
+    return hResult == 0x200 || hResult == 0x4000 || hResult == 0x8000 || hResult == 0x10000;
 }
 
 QString Hex8(int32_t value)

@@ -7,6 +7,7 @@
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/applet/clsCommClient.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "platform/comm/server/CommServerResults.h"
 #include "platform/loop/EventLoop.h"
 #include "platform/loop/TimerService.h"
 
@@ -101,6 +102,10 @@ void RecordRunner::Send()
     const int32_t result = m_comm.Send(record.kind, request, transaction);
     if (result != 0) {
         AppletTrace::Error(QStringLiteral("Record %1: request refused: %2").arg(record.name, ResultText(result)));
+        // Nothing went out: no response, not the one an earlier request of it got.
+        m_manager.Write(m_responseHandle, QByteArray(), WriteOrigin::Host);
+        if (!m_record)
+            return;
         Fail(RecordState::NoResponse);
         return;
     }
@@ -157,6 +162,10 @@ void RecordRunner::OnResponse(const IoResponse& response)
     const DescRecord& record = *m_record;
     QByteArray octets = response.respData;
     octets.append(response.data);
+    // A request the connection ended before it went out has no response at
+    // all: the record tells it apart from one sent and left unanswered.
+    if (response.hResult == comm::HResult::NotSent)
+        octets.clear();
     m_manager.Write(m_responseHandle, octets, WriteOrigin::Host);
     if (!m_record)
         return;

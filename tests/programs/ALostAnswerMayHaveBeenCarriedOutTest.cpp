@@ -102,7 +102,8 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
          {QStringLiteral("--delay"), QStringLiteral("200")},
          {QStringLiteral("--timeout"), QStringLiteral("4")}, 3,
          QRegularExpression(QStringLiteral("^download timed out: the write lock was not written again within 4 s; "
-                                           ".*the device may be left unlocked.*written before: Write_Unlock"))},
+                                           ".*the device may be left unlocked.*written before: Write_Unlock.*; "
+                                           "Write_WriteLock was sent and its answer lost"))},
         // Stopped while a write's answer is on its way, and the device stays
         // silent: that write may have been carried out; the lock's write
         // waited behind it and never went out.

@@ -18,6 +18,7 @@ constexpr CodeText kTexts[] = {
     {HResult::DeviceBusy, "The device stayed busy: it answered every repeat of its identification (command 0) busy"},
     {HResult::ConnectionLost, "The connection to the device was lost"},
     {HResult::InvalidAnswer, "The device's answer is no valid HART response to the request"},
+    {HResult::NotSent, "The connection to the device ended before the request was sent"},
     {ServerResult::UnknownClient, "The client is not known to the communication server"},
     {ServerResult::NotConnected, "The device is not connected"},
     {ServerResult::ConnectionBusy, "A connect or disconnect is already under way"},

@@ -4,9 +4,9 @@
 // hResults travel in the responses (CServerResponseClass). 0 means the device
 // answered; its response code and status are in RespData, so a busy or
 // write-protected answer is a success at this level. Every other value means
-// the request got no valid answer. The three values of a broken link (time-out,
-// connection lost, invalid answer) are the ones a client treats as the end of
-// the connection.
+// the request got no valid answer. The values of a broken link (time-out,
+// connection lost, invalid answer, not sent) are the ones a client treats as
+// the end of the connection.
 //
 // Results are the trailing 32-bit codes of the request calls: 0 when the
 // server took the call, otherwise why it refused; no response follows a
@@ -26,6 +26,7 @@ constexpr int32_t WrongDevice = 0x1000;     // the device is not of the device t
 constexpr int32_t DeviceBusy = 0x2000;      // the device answered its identification busy, every repeat too
 constexpr int32_t ConnectionLost = 0x4000;  // the session ended while the request was open
 constexpr int32_t InvalidAnswer = 0x8000;   // the answer was no valid HART response to the request
+constexpr int32_t NotSent = 0x10000;        // the session ended while the request waited behind another: it never went out
 } // namespace HResult
 
 namespace ServerResult {

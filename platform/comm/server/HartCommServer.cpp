@@ -215,24 +215,25 @@ void HartCommServer::AnswerFailedConnect(Client& c, int32_t hResult)
     });
 }
 
-void HartCommServer::EndSession(Client& c, int32_t headHResult, int32_t hResult, const QString& reason,
-                                bool locallyGenerated)
+void HartCommServer::EndSession(Client& c, int32_t hResult, const QString& reason, bool locallyGenerated)
 {
-    TellFailure(c, headHResult, reason);
+    TellFailure(c, hResult, reason);
     std::deque<Transaction> open;
     open.swap(c.open);
     RetireLink(c);
     c.state = LinkState::Idle;
+    // Requests go out one at a time: only the head was on its way (and may
+    // have been carried out); the rest never reached the device.
     bool head = true;
     for (const Transaction& t : open) {
         if (!t.cancelled)
-            Answer(c, t, head ? headHResult : hResult);
+            Answer(c, t, head ? hResult : HResult::NotSent);
         head = false;
     }
     const QByteArray why = reason.toUtf8();
     const int32_t local = locallyGenerated ? 1 : 0;
-    Post(c, [local, why, headHResult](applet::CServerResponseClass& client, int32_t& result) {
-        client.DisConnectIndication(local, kIndicationInstance, why, headHResult, result);
+    Post(c, [local, why, hResult](applet::CServerResponseClass& client, int32_t& result) {
+        client.DisConnectIndication(local, kIndicationInstance, why, hResult, result);
     });
 }
 
@@ -510,7 +511,7 @@ void HartCommServer::OnConnectionLost(int32_t handle, const QString& reason)
         ConnectFailed(*c, c->identitySequence >= 0 ? HResult::ConnectionLost : HResult::NoSession, reason);
         break;
     case LinkState::Connected:
-        EndSession(*c, HResult::ConnectionLost, HResult::ConnectionLost, reason, false);
+        EndSession(*c, HResult::ConnectionLost, reason, false);
         break;
     case LinkState::Disconnecting:
         OnSessionClosed(handle);
@@ -527,7 +528,7 @@ void HartCommServer::OnSessionClosed(int32_t handle)
     if (!c)
         return;
     if (c->state == LinkState::Connected) {
-        EndSession(*c, HResult::ConnectionLost, HResult::ConnectionLost, QStringLiteral("session closed"), false);
+        EndSession(*c, HResult::ConnectionLost, QStringLiteral("session closed"), false);
         return;
     }
     if (c->state != LinkState::Disconnecting)
@@ -553,7 +554,7 @@ void HartCommServer::OnDeadline(int32_t handle)
         break;
     case LinkState::Connected:
         if (!c->open.empty())
-            EndSession(*c, HResult::Timeout, HResult::ConnectionLost,
+            EndSession(*c, HResult::Timeout,
                        QStringLiteral("no answer to command %1 from %2 within %3 ms")
                            .arg(c->open.front().command)
                            .arg(c->endpoint.toUrl())

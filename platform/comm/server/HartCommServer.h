@@ -28,15 +28,16 @@
 //   command, byte count, data; the byte count must match. Each accepted request
 //   is answered exactly once with the response of its kind and its transaction
 //   number: hResult 0 when the device answered (response code and device status
-//   in RespData), Timeout, ConnectionLost or InvalidAnswer otherwise.
+//   in RespData), Timeout, ConnectionLost, InvalidAnswer or NotSent otherwise.
 //   Requests go to the device one at a time, in the order given. A read of
 //   the device's configuration that this connection has already had a clean
 //   answer to, with no write or other command in between, is answered from
 //   the connection's HartAnswerCache (still later, on the event loop) when
 //   no other request is open; the identification at connect counts.
 // - A time-out or a broken link ends the session: every open request is
-//   answered with the failure (the one that timed out with Timeout, the rest
-//   with ConnectionLost), then DisConnectIndication(locally_generated, 0,
+//   answered with the failure (the one on its way with Timeout or
+//   ConnectionLost, the rest, which waited behind it and never went out, with
+//   NotSent), then DisConnectIndication(locally_generated, 0,
 //   reason text as UTF-8 bytes, detail = the failure hResult).
 // - Every failed connect (but WrongDevice), ended session and invalid answer
 //   is told to the guard in words (IHartDeviceType::OnConnectionFailed).
@@ -264,7 +265,7 @@ private:
     // The failure in words to the guard, when there is one.
     void TellFailure(Client& c, int32_t hResult, const QString& detail);
     // Ends a session the server found broken: open requests answered, then the indication.
-    void EndSession(Client& c, int32_t headHResult, int32_t hResult, const QString& reason, bool locallyGenerated);
+    void EndSession(Client& c, int32_t hResult, const QString& reason, bool locallyGenerated);
     // Ends whatever the client had open without a word (Abort, RemoveClient).
     void Silence(Client& c);
     void ArmForHead(Client& c);

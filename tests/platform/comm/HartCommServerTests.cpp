@@ -662,7 +662,8 @@ TEST_F(CommServer, ATimeOutEndsTheSessionAndAnswersEveryOpenRequest)
     EXPECT_EQ(client->events[before].hResult, HResult::Timeout);
     EXPECT_EQ(client->events[before + 1].number, second);
     EXPECT_EQ(client->events[before + 1].kind, "write");
-    EXPECT_EQ(client->events[before + 1].hResult, HResult::ConnectionLost);
+    // It waited behind the first and never went out.
+    EXPECT_EQ(client->events[before + 1].hResult, HResult::NotSent);
     const Event& end = client->events[before + 2];
     EXPECT_EQ(end.kind, "indication");
     EXPECT_EQ(end.hResult, HResult::Timeout);
