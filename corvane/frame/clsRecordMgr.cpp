@@ -295,6 +295,7 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
             m_repeatRecord.clear();
             m_repeats = 0;
         }
+        emit RecordEnded(name);
         return;
     }
     Step("currentRecord", [&] { m_items.Item(QStringLiteral("currentRecord"))->SetStringValue(name); });

@@ -99,6 +99,8 @@ public:
 signals:
     // A write record is about to build its request from the dataset.
     void WriteStarting(const QString& record);
+    // A record ended (ready), before its sequence goes on to the next one.
+    void RecordEnded(const QString& record);
 
 public slots:
     // The hook of every record ("RecordItem_StatusChanged", found without

@@ -622,6 +622,7 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
     m_devicesValues.clear();
     m_devicesValueDifferences.clear();
     m_devicesValuesTaken = false;
+    m_gateRecord.clear();
     m_uploadDifferences.clear();
     SetTransferFailure(QString());
     if (const auto records = RecordManager()) {
@@ -751,6 +752,18 @@ Refusal FallingCurve(const applet::clsAppletItemManager& manager)
     return refusal;
 }
 
+// A rule that refused a value as the values entered names its item.
+Refusal RuleRefusal(const automation::ComError& error)
+{
+    if (error.item().isEmpty())
+        return Internal(corvane::Describe(error));
+    Refusal refusal;
+    refusal.kind = Refusal::Kind::RuleRefused;
+    refusal.items = {error.item()};
+    refusal.trace = corvane::Describe(error);
+    return refusal;
+}
+
 } // namespace
 
 bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
@@ -818,6 +831,9 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         if (const auto records = RecordManager(); none() && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
+        if (const auto records = RecordManager(); none() && records)
+            connect(records.get(), &clsRecordMgr::RecordEnded, this, &clsUpDownloadMgr::RecordEnded,
+                    Qt::UniqueConnection);
         // Every value the chain will send is checked once the pairs agree.
         if (none())
             refusal = CheckBeforeWriting(*manager, name);
@@ -843,28 +859,85 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
                                               : QString());
         }
     } catch (const automation::ComError& error) {
-        // A rule that refused a value as the values entered names its item.
-        refusal = error.item().isEmpty() ? Internal(corvane::Describe(error)) : Refusal{};
-        if (!error.item().isEmpty()) {
-            refusal.kind = Refusal::Kind::RuleRefused;
-            refusal.items = {error.item()};
-            refusal.trace = corvane::Describe(error);
-        }
+        refusal = RuleRefusal(error);
     } catch (const std::exception& error) {
         refusal = Internal(corvane::Describe(error));
     }
     if (none())
         return true;
+    RefuseBeforeFirstWrite(name, refusal, QStringLiteral("was not started"));
+    return false;
+}
+
+void clsUpDownloadMgr::RefuseBeforeFirstWrite(const QString& name, const Refusal& refusal, const QString& how)
+{
     m_outcome.refusal = refusal;
     const QString why = comm::transferoutcome::RefusalText(refusal);
     FailTransfer({Cause::None, name,
-                  QStringLiteral("%1 was not started, nothing was written: %2")
-                      .arg(name, refusal.trace.isEmpty() || refusal.trace == why
-                                     ? why
-                                     : why + QStringLiteral(" (") + refusal.trace + QLatin1Char(')'))},
+                  QStringLiteral("%1 %2, nothing was written: %3")
+                      .arg(name, how,
+                           refusal.trace.isEmpty() || refusal.trace == why
+                               ? why
+                               : why + QStringLiteral(" (") + refusal.trace + QLatin1Char(')'))},
                  End::Refused);
+    m_initialDownloadRunning = false;
     m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
-    return false;
+}
+
+void clsUpDownloadMgr::SetGate(const applet::Description& description, const QString& first, const QStringList& readFirst)
+{
+    m_gateRecord.clear();
+    m_gateEnds = 0;
+    // The chain's records in the order they run: those read first ahead of the first sequence's own.
+    QList<QPair<QString, QString>> plan;
+    for (const QString& record : readFirst)
+        plan.append({first, record});
+    for (const QString& sequenceName : ChainFrom(first))
+        if (const applet::DescSequence* sequence = description.FindSequence(sequenceName))
+            for (const QString& record : sequence->records)
+                plan.append({sequence->name, record});
+    for (qsizetype at = 1; at < plan.size(); ++at) {
+        const applet::DescRecord* record = description.FindRecord(plan.at(at).second);
+        if (!record || record->kind == applet::RecordKind::Read)
+            continue;
+        m_gateSequence = plan.at(at - 1).first;
+        m_gateRecord = plan.at(at - 1).second;
+        for (qsizetype before = 0; before < at; ++before)
+            m_gateEnds += plan.at(before).second.compare(m_gateRecord, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        return;
+    }
+}
+
+void clsUpDownloadMgr::RecordEnded(const QString& record)
+{
+    if (m_gateRecord.isEmpty() || record.compare(m_gateRecord, Qt::CaseInsensitive) != 0 || --m_gateEnds > 0)
+        return;
+    m_gateRecord.clear();
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    if (!manager || !(m_downloadRunning || m_initialDownloadRunning) || std::exchange(m_devicesValuesTaken, true))
+        return;
+    // The sequence has not gone on yet: it waits for a later turn of the
+    // loop, so a refusal here stops it before its first write is sent.
+    Refusal refusal;
+    try {
+        TakeKnownDevicesValues();
+        refusal = DatasetRefusal();
+        if (refusal.kind == Refusal::Kind::None)
+            refusal = DownloadPlan::SpanTheDeviceChanges(*manager, ChainFrom(m_chainHead), *m_converter);
+        if (refusal.kind == Refusal::Kind::None)
+            refusal = CheckBeforeWriting(*manager, m_chainHead);
+        if (refusal.kind == Refusal::Kind::None && ChainFrom(m_chainHead).contains(kSetUserCurve, Qt::CaseInsensitive))
+            refusal = FallingCurve(*manager);
+    } catch (const automation::ComError& error) {
+        refusal = RuleRefusal(error);
+    } catch (const std::exception& error) {
+        refusal = Internal(corvane::Describe(error));
+    }
+    if (refusal.kind == Refusal::Kind::None)
+        return;
+    applet::AppletTrace::Info(QStringLiteral("%1: what the device gave before the first write does not pass the check")
+                                  .arg(kSource));
+    RefuseBeforeFirstWrite(m_gateSequence, refusal, QStringLiteral("was stopped before its first write"));
 }
 
 QList<int32_t> clsUpDownloadMgr::DerivedFromRanges(const applet::clsAppletItemManager& manager,
@@ -1098,6 +1171,9 @@ QStringList clsUpDownloadMgr::ReadFirst(const applet::clsAppletItemManager& mana
         host->ReadFirst(first, records, result);
     if (result != applet::kResultOk)
         return items;
+    // The values read first are checked once the last read before the first write has ended.
+    if (const auto description = manager.GetDescription())
+        SetGate(*description, first, records);
     applet::AppletTrace::Info(QStringLiteral("%1: %2 reads %3 first: this device's value of %4 is read before the first write")
                                   .arg(kSource, first, records.join(QStringLiteral(", ")), items.join(QStringLiteral(", "))));
     return unread;

@@ -42,6 +42,7 @@ class clsRecordMgr;
 class clsStartAlwaysView;
 namespace applet {
 class AppletItem;
+class Description;
 class clsAppletItemManager;
 }
 
@@ -135,6 +136,17 @@ private:
     static QList<int32_t> DerivedFromRanges(const applet::clsAppletItemManager& manager, const QList<QVariant>& before,
                                             const QList<EnteredRanges::GivenBack>& givenBack);
     void KeepLockAndTag(const applet::clsAppletItemManager& manager, const QString& first);
+    // The download is refused before its first write (refusal): the chain's
+    // sequence name, stopped, ends it; how says where it stood.
+    void RefuseBeforeFirstWrite(const QString& name, const comm::TransferOutcome::Refusal& refusal, const QString& how);
+    // The values read ahead of the chain (readFirst, run first by sequence
+    // first) are taken when the read record before the first write record
+    // ends: that record, and how many of its ends come before it.
+    void SetGate(const applet::Description& description, const QString& first, const QStringList& readFirst);
+    // A record ended: at the gate, the device's values read first are taken
+    // and what goes out is checked again while the sequence has not yet
+    // started its next record; a refusal stops it, so nothing is written.
+    void RecordEnded(const QString& record);
     // The sequences of the download chain that begins with first, in order.
     QStringList ChainFrom(const QString& first);
     // The values every write record of that chain sends, as they stand before its first write.
@@ -261,6 +273,11 @@ private:
     QList<comm::TransferOutcome::Difference> m_devicesValueDifferences;
     // The values read before the first write were taken (at the first write).
     bool m_devicesValuesTaken = false;
+    // The read record whose end is the last before the first write, its
+    // sequence, and how many of its ends are still to come until then.
+    QString m_gateRecord;
+    QString m_gateSequence;
+    int m_gateEnds = 0;
     // Item handle and why the running download does not send it.
     QList<QPair<int32_t, comm::TransferOutcome::Difference::NotSentReason>> m_unsent;
     // What the end of the last upload told (TellUploadDifferences).

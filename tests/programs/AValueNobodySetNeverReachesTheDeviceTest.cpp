@@ -177,4 +177,51 @@ TEST_F(AValueNobodySet, ARangeEndTheStoredProjectLacksIsTheDevicesOrTheDownloadI
         EXPECT_EQ(Stored(read, QLatin1String(ends[i])), held[i]) << ends[i];
 }
 
+// A device that holds its range beyond its own sensor limits, and a project
+// that lacks the range's upper end: the device's value is read before the
+// first write and enters the rules; what they make of it is checked before
+// anything goes out, so nothing is written, not even the write lock, and the
+// project file stays as it was.
+TEST_F(AValueNobodySet, ADevicesValueReadBeforeTheFirstWriteIsCheckedBeforeAnythingIsWritten)
+{
+    const QJsonObject held{{QStringLiteral("pvLowerRange"), 125.0},
+                           {QStringLiteral("pvUpperRange"), 2110.0},
+                           {QStringLiteral("differentialPressureUnits"), 8},
+                           {QStringLiteral("message"), QStringLiteral("HELD BY THE DEVICE")},
+                           {QStringLiteral("configChangeCounter"), 7},
+                           {QStringLiteral("tag"), QStringLiteral("DEVN")}};
+    Write(memory, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
+                                            {QStringLiteral("device"), held}})
+                      .toJson());
+    Simulator device({QStringLiteral("--memory"), memory});
+    ASSERT_TRUE(device.Listening());
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    ProgramRun run = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // The user's message would show any write; the range's upper end is nobody's.
+    const QByteArray uploaded = Bytes(instance);
+    const QByteArray lacking =
+        Without(Edited(uploaded, QStringLiteral("pbMessage"), QStringLiteral("SET BY THE USER")), QStringLiteral("ptrbScaleIn100"));
+    Write(instance, lacking);
+
+    run = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout);
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("download failed: refused before the first write: .*ptrbScaleIn100"))))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("Write_"))) << run.err.toStdString();
+    EXPECT_EQ(Bytes(instance), lacking) << "a refused download rewrote the project file";
+
+    // Read back, the device holds its range as before.
+    run = Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address()} + timeout);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (const QString& end : {QStringLiteral("ptrbScaleIn0"), QStringLiteral("ptrbScaleIn100")})
+        EXPECT_EQ(Stored(Bytes(instance), end), Stored(uploaded, end)) << end.toStdString();
+    device.StopAndLog();
+    const QJsonObject kept = Kept(memory, "device");
+    for (const QString& key : {QStringLiteral("pvLowerRange"), QStringLiteral("pvUpperRange"), QStringLiteral("configChangeCounter")})
+        EXPECT_DOUBLE_EQ(kept.value(key).toDouble(), held.value(key).toDouble()) << key.toStdString();
+    EXPECT_EQ(kept.value(QStringLiteral("message")).toString().trimmed(), QStringLiteral("HELD BY THE DEVICE"));
+}
+
 } // namespace
