@@ -50,6 +50,10 @@ bool FrameCommunication::ParseAddress(const QString& address, QString& host, uin
     if (!url.userInfo().isEmpty() || !(url.path().isEmpty() || url.path() == QLatin1String("/")) || url.hasQuery()
         || url.hasFragment())
         return fail(QStringLiteral("nothing may follow the port"));
+    // QUrl reads "host:" as a host without a port; a colon with nothing after
+    // it is a mistyped address, not a wish for the default port.
+    if (address.trimmed().section(QStringLiteral("://"), 1).section(QLatin1Char('/'), 0, 0).endsWith(QLatin1Char(':')))
+        return fail(QStringLiteral("no port after ':'"));
     const int given = url.port(-1);
     if (given == 0)
         return fail(QStringLiteral("port 0"));

@@ -39,6 +39,10 @@ bool HartIpEndpoint::parse(const QString& text, HartIpEndpoint& out, QString* er
     if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")) || url.hasQuery()
         || url.hasFragment())
         return refuse(error, QStringLiteral("\"%1\" holds more than host and port").arg(trimmed));
+    // QUrl reads "host:" as a host without a port; a colon with nothing after
+    // it is a mistyped address, not a wish for the default port.
+    if (trimmed.section(QStringLiteral("://"), 1).section(QLatin1Char('/'), 0, 0).endsWith(QLatin1Char(':')))
+        return refuse(error, QStringLiteral("\"%1\" names no port after ':'").arg(trimmed));
     const int port = url.port(kHartIpDefaultPort);
     if (port <= 0 || port > 0xFFFF)
         return refuse(error, QStringLiteral("\"%1\" names no valid port").arg(trimmed));

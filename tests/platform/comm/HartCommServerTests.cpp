@@ -1248,7 +1248,7 @@ TEST(HartIpEndpoint, ParsesHartIpUrlsOnly)
     EXPECT_EQ(e.port, kHartIpDefaultPort);
     EXPECT_EQ(e.toUrl(), "hart-ip://device.local:5094");
     for (const char* bad : {"", "127.0.0.1:5094", "http://127.0.0.1:5094", "hart-ip://:5094",
-                            "hart-ip://127.0.0.1:0", "hart-ip://127.0.0.1:70000", "hart-ip://127.0.0.1:5094/3",
+                            "hart-ip://127.0.0.1:0", "hart-ip://127.0.0.1:", "hart-ip://127.0.0.1:70000", "hart-ip://127.0.0.1:5094/3",
                             "hart-ip://user@127.0.0.1", "hart-ip://127.0.0.1?poll=1"}) {
         HartIpEndpoint out{QStringLiteral("kept"), 1};
         QString why;

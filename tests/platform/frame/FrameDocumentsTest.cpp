@@ -74,6 +74,8 @@ TEST(FrameCommunication, AddressesAreChecked)
         {"hart-ip://device.local", true, "device.local", 5094},
         {"hart-ip://[::1]:20004", true, "::1", 20004},
         {"hart-ip://127.0.0.1:0", false, "", 0},
+        {"hart-ip://127.0.0.1:", false, "", 0},
+        {"hart-ip://[::1]:/", false, "", 0},
         {"hart-ip://127.0.0.1:70000", false, "", 0},
         {"hart-ip://127.0.0.1:5094/x", false, "", 0},
         {"hart-ip://user@127.0.0.1", false, "", 0},
