@@ -3,17 +3,17 @@
 -- The cells and static-pressure ranges follow in KessacCells.sql.
 
 INSERT INTO DeviceType (Label, SortOrder, TypeCode) VALUES
-    ('TRIVEX MV 138', 1, 138),
-    ('TRIVEX DP 138', 2, 138),
-    ('TRIVEX MV 139 Modbus PID', 3, 139);
+    ('Trivex HART 138 MV', 1, 138),
+    ('Trivex HART 138 DP', 2, 138),
+    ('Trivex Modbus MV', 3, 139);
 
 INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
-    ('TRIVEX MV 138', 1, 'Multivariable flow transmitter with computed mass and volume flow'),
-    ('TRIVEX MV 138', 49, 'Multivariabler Durchfluss-Messumformer mit berechnetem Massen- und Volumendurchfluss'),
-    ('TRIVEX DP 138', 1, 'Differential pressure transmitter with static pressure'),
-    ('TRIVEX DP 138', 49, 'Differenzdruck-Messumformer mit statischem Druck'),
-    ('TRIVEX MV 139 Modbus PID', 1, 'Multivariable transmitter with Modbus interface and PID controller'),
-    ('TRIVEX MV 139 Modbus PID', 49, 'Multivariabler Messumformer mit Modbus-Schnittstelle und PID-Regler');
+    ('Trivex HART 138 MV', 1, 'Multivariable flow transmitter with computed mass and volume flow'),
+    ('Trivex HART 138 MV', 49, 'Multivariabler Durchfluss-Messumformer mit berechnetem Massen- und Volumendurchfluss'),
+    ('Trivex HART 138 DP', 1, 'Differential pressure transmitter with static pressure'),
+    ('Trivex HART 138 DP', 49, 'Differenzdruck-Messumformer mit statischem Druck'),
+    ('Trivex Modbus MV', 1, 'Multivariable transmitter with Modbus interface and PID controller'),
+    ('Trivex Modbus MV', 49, 'Multivariabler Messumformer mit Modbus-Schnittstelle und PID-Regler');
 
 -- Besides what every HART device of the family gets (HartItems.sql): a
 -- square-root output, as a flow transmitter is mostly used.
@@ -21,18 +21,18 @@ INSERT INTO GeneralData (ObjectName, ObjectValue) VALUES
     ('ptrbLinType', '1');
 
 INSERT INTO DeviceTypeData (DeviceType, ObjectName, ObjectValue) VALUES
-    ('TRIVEX MV 138', 'pbMultivariableFunction', '1'),
-    ('TRIVEX MV 138', 'pbMeterOption', '5'),
-    ('TRIVEX MV 138', 'mvMediumType', '1'),
-    ('TRIVEX MV 138', 'mvOutMassFlowUnit', '75'),
-    ('TRIVEX MV 138', 'mvOutMassFlowMaxValue', '1000'),
-    ('TRIVEX DP 138', 'pbMultivariableFunction', '0'),
-    ('TRIVEX DP 138', 'pbMeterOption', '2'),
-    ('TRIVEX MV 139 Modbus PID', 'pbMultivariableFunction', '1'),
-    ('TRIVEX MV 139 Modbus PID', 'pbMeterOption', '6'),
-    ('TRIVEX MV 139 Modbus PID', 'pidModeBlkTarget', '128'),
-    ('TRIVEX MV 139 Modbus PID', 'pidOutScale0', '0'),
-    ('TRIVEX MV 139 Modbus PID', 'pidOutScale100', '100'),
-    ('TRIVEX MV 139 Modbus PID', 'pidOutScaleUnit', '57'),
-    ('TRIVEX MV 139 Modbus PID', 'pidFfScale0', '0'),
-    ('TRIVEX MV 139 Modbus PID', 'pidFfScale100', '100');
+    ('Trivex HART 138 MV', 'pbMultivariableFunction', '1'),
+    ('Trivex HART 138 MV', 'pbMeterOption', '5'),
+    ('Trivex HART 138 MV', 'mvMediumType', '1'),
+    ('Trivex HART 138 MV', 'mvOutMassFlowUnit', '75'),
+    ('Trivex HART 138 MV', 'mvOutMassFlowMaxValue', '1000'),
+    ('Trivex HART 138 DP', 'pbMultivariableFunction', '0'),
+    ('Trivex HART 138 DP', 'pbMeterOption', '2'),
+    ('Trivex Modbus MV', 'pbMultivariableFunction', '1'),
+    ('Trivex Modbus MV', 'pbMeterOption', '6'),
+    ('Trivex Modbus MV', 'pidModeBlkTarget', '128'),
+    ('Trivex Modbus MV', 'pidOutScale0', '0'),
+    ('Trivex Modbus MV', 'pidOutScale100', '100'),
+    ('Trivex Modbus MV', 'pidOutScaleUnit', '57'),
+    ('Trivex Modbus MV', 'pidFfScale0', '0'),
+    ('Trivex Modbus MV', 'pidFfScale100', '100');

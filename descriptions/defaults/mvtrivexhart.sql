@@ -3,14 +3,14 @@
 -- simulated transmitter is built with (sim/DeviceState.cpp).
 
 INSERT INTO DeviceType (Label, SortOrder) VALUES
-    ('TRIVEX MV 137', 1),
-    ('TRIVEX DP 137', 2);
+    ('Trivex HART MV', 1),
+    ('Trivex HART DP', 2);
 
 INSERT INTO DeviceTypeText (DeviceType, CountryCode, Description) VALUES
-    ('TRIVEX MV 137', 1, 'Multivariable transmitter: differential pressure, static pressure, temperature and computed flow'),
-    ('TRIVEX MV 137', 49, 'Multivariabler Messumformer: Differenzdruck, statischer Druck, Temperatur und berechneter Durchfluss'),
-    ('TRIVEX DP 137', 1, 'Differential pressure transmitter with static pressure and sensor temperature'),
-    ('TRIVEX DP 137', 49, 'Differenzdruck-Messumformer mit statischem Druck und Messwerkstemperatur');
+    ('Trivex HART MV', 1, 'Multivariable transmitter: differential pressure, static pressure, temperature and computed flow'),
+    ('Trivex HART MV', 49, 'Multivariabler Messumformer: Differenzdruck, statischer Druck, Temperatur und berechneter Durchfluss'),
+    ('Trivex HART DP', 1, 'Differential pressure transmitter with static pressure and sensor temperature'),
+    ('Trivex HART DP', 49, 'Differenzdruck-Messumformer mit statischem Druck und Messwerkstemperatur');
 
 -- Measuring cells: unit 8 mbar, 7 bar; limits, minimum span and damping (s).
 INSERT INTO temp.Cell (Label, SortOrder, Unit, Lower, Upper, MinSpan, Damping) VALUES
@@ -36,14 +36,14 @@ INSERT INTO temp.CellStatic (Cell, StaticCell) VALUES
 -- output of the flow transmitter square-rooted, as its flow block in automatic
 -- mode allows nothing else; that of the differential pressure transmitter linear.
 INSERT INTO DeviceTypeData (DeviceType, ObjectName, ObjectValue) VALUES
-    ('TRIVEX MV 137', 'ptrbLinType', '1'),
-    ('TRIVEX DP 137', 'ptrbLinType', '0'),
-    ('TRIVEX MV 137', 'pbMultivariableFunction', '1'),
-    ('TRIVEX MV 137', 'pbMeterOption', '4'),
-    ('TRIVEX MV 137', 'mvMediumType', '1'),
-    ('TRIVEX MV 137', 'mvDefaultInpSel', '0'),
-    ('TRIVEX MV 137', 'mvOutVolFlowUnit', '19'),
+    ('Trivex HART MV', 'ptrbLinType', '1'),
+    ('Trivex HART DP', 'ptrbLinType', '0'),
+    ('Trivex HART MV', 'pbMultivariableFunction', '1'),
+    ('Trivex HART MV', 'pbMeterOption', '4'),
+    ('Trivex HART MV', 'mvMediumType', '1'),
+    ('Trivex HART MV', 'mvDefaultInpSel', '0'),
+    ('Trivex HART MV', 'mvOutVolFlowUnit', '19'),
     -- The full-scale flow the calculation gives for the design state (HartItems.sql).
-    ('TRIVEX MV 137', 'mvOutVolFlowMaxValue', '36.06492'),
-    ('TRIVEX DP 137', 'pbMultivariableFunction', '0'),
-    ('TRIVEX DP 137', 'pbMeterOption', '2');
+    ('Trivex HART MV', 'mvOutVolFlowMaxValue', '36.06492'),
+    ('Trivex HART DP', 'pbMultivariableFunction', '0'),
+    ('Trivex HART DP', 'pbMeterOption', '2');

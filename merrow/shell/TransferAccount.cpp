@@ -25,7 +25,7 @@ constexpr int16_t kLockOnAgainText = 3906;       // "The write protection of the
 constexpr int16_t kLockMayBeOffText = 3907;      // "The device may be left without its write protection."
 constexpr int16_t kNothingWrittenText = 3908;    // "Nothing was written to the device."
 constexpr int16_t kAbortedText = 3909;           // "The transfer was aborted."
-constexpr int16_t kAnswerLostText = 3924;        // "Command %1 was sent, but its answer was lost: ..."
+constexpr int16_t kAnswerLostText = 3924;        // "Command %1 of the step "%2" was sent, but its answer was lost: ..."
 constexpr int16_t kNotWrittenText = 3925;        // "The data were not written to the device: %1"
 constexpr int16_t kReadOtherwiseText = 3934;     // "Data read from the device. Please note:\n%1"
 constexpr int16_t kWriteFailedNothingText = 3937; // "Writing the data to the device failed."
@@ -151,10 +151,14 @@ constexpr CauseRow kCauseTexts[] = {
     {Outcome::Cause::NotStarted, 4069, false},      // "The step "%1" did not start."
     {Outcome::Cause::StateUnreadable, 4070, true},  // "The state of the step "%1" could not be read."
 };
-constexpr int16_t kStoppedWhileBusyText = 4061;    // "... stopped while the step "%1" ran and the device answered busy."
+constexpr int16_t kStoppedWhileBusyText = 4061;    // "... stopped while the device answered busy to a command of the step "%1"."
 constexpr int16_t kPassedOverUnnamedText = 4066;   // "A command failed and its error was passed over."
 constexpr int16_t kCutOffText = 4071;              // "The transfer ended there."
 constexpr int16_t kLockNotWrittenText = 4072;      // "The write protection was not written again:"
+// What may have reached the device before the end, by the steps of its records.
+constexpr int16_t kCarriedOutStepText = 4073;      // "Before the end, the device carried out commands of the step "%1"."
+constexpr int16_t kCarriedOutStepsText = 4074;     // "... commands of the steps %1."
+constexpr int16_t kStepAnswerLostText = 4075;      // "A command of the step "%1" was sent, but its answer was lost: ..."
 
 // The device's tag and descriptor: %1 the caption, %2 the device's, %3 the project's.
 constexpr int16_t kTagChangeText = 3922;         // "The device's %1 %2 becomes %3."
@@ -418,6 +422,14 @@ QString RefusalLine(const Refusal& refusal, const transferaccount::LabelOf& labe
     return QString();
 }
 
+// A record by the step it ran in, in the user's language; the record's own
+// name only where no step is known.
+QString StepOfRecord(const QString& record, const transferaccount::LabelOf& labelOf)
+{
+    const QString step = labelOf(record, false);
+    return step.isEmpty() ? record : step;
+}
+
 // Why the transfer ended where it did (cutOff: and that a download ended
 // there), in one sentence; empty for an abort, which its own line tells.
 QString CauseSentence(const Outcome& outcome, Outcome::Cause cause, const QString& sequence, bool cutOff,
@@ -431,13 +443,34 @@ QString CauseSentence(const Outcome& outcome, Outcome::Cause cause, const QStrin
             textId = kPassedOverUnnamedText;
         else if (cause == Outcome::Cause::StoppedIn && !outcome.busyRecord.isEmpty())
             textId = kStoppedWhileBusyText;
-        const QString step = sequence.isEmpty() ? QString() : labelOf(sequence, false);
+        // The device answered busy to a command of its own step, which the user knows it by.
+        const QString step = textId == kStoppedWhileBusyText ? StepOfRecord(outcome.busyRecord, labelOf)
+                             : sequence.isEmpty()            ? QString()
+                                                             : labelOf(sequence, false);
         QString sentence = global::FillPlaceholders(global::LoadLocalizedText(textId), {step.isEmpty() ? sequence : step});
         if (cutOff && row.cutsOff && outcome.download && !sequence.isEmpty())
             sentence += QLatin1Char(' ') + global::LoadLocalizedText(kCutOffText);
         return sentence;
     }
     return QString();
+}
+
+// The steps the records the device carried out ran in, each once, in the
+// order written: the user learns what reached the device without a list
+// of its commands.
+QString CarriedOutLine(const Outcome& outcome, const transferaccount::LabelOf& labelOf)
+{
+    QStringList steps;
+    for (const QString& record : outcome.written)
+        if (const QString step = StepOfRecord(record, labelOf); !steps.contains(step))
+            steps << step;
+    if (steps.size() == 1)
+        return global::FillPlaceholders(global::LoadLocalizedText(kCarriedOutStepText), {steps.first()});
+    for (QString& step : steps)
+        step = QLatin1Char('"') + step + QLatin1Char('"');
+    return steps.isEmpty() ? QString()
+                           : global::FillPlaceholders(global::LoadLocalizedText(kCarriedOutStepsText),
+                                                      {steps.join(QStringLiteral(", "))});
 }
 
 // A notice line already names the failed record's refusal.
@@ -472,13 +505,16 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, cons
         return RefusalLine(outcome.refusal, labelOf, valueOf);
     const bool commandKnown = !outcome.failedRecord.isEmpty() && outcome.command >= 0;
     const bool answered = outcome.responseCode != Outcome::kNoResponseCode;
+    // The failed record is the one whose answer was lost: its command and step, once.
+    const bool lostAnswerTold = commandKnown && !answered && !outcome.unanswered.isEmpty()
+                                && outcome.failedRecord.compare(outcome.unanswered, Qt::CaseInsensitive) == 0;
     if (commandKnown && answered && !RefusalNoted(outcome))
         lines << global::FillPlaceholders(global::LoadLocalizedText(kCommandRefusedText),
                                           {outcome.command, sequenceoutcome::ResponseCodeReason(outcome.responseCode, outcome.command)});
     else if (commandKnown && !answered)
         lines << global::FillPlaceholders(
-            global::LoadLocalizedText(outcome.unanswered.isEmpty() ? kCommandUnansweredText : kAnswerLostText),
-            {outcome.command});
+            global::LoadLocalizedText(lostAnswerTold ? kAnswerLostText : kCommandUnansweredText),
+            {outcome.command, StepOfRecord(outcome.unanswered, labelOf)});
     else if (outcome.end == End::ConnectionLost)
         lines << global::LoadLocalizedText(kConnectionLostText);
     // Why it ended there; a stop the frame made names the step it stopped in
@@ -495,9 +531,17 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, cons
         return lines.join(QLatin1Char('\n'));
     // What the device holds: nothing, or what became of its write protection
     // where it had one or the project gives it one.
-    if (outcome.MayHaveWritten().isEmpty())
+    if (outcome.MayHaveWritten().isEmpty()) {
         lines << global::LoadLocalizedText(kNothingWrittenText);
-    else if (outcome.LockMatters() && outcome.lock == Lock::MayBeUnlocked)
+        return lines.join(QLatin1Char('\n'));
+    }
+    // What may have reached it: the steps carried out, and one whose answer was lost.
+    if (const QString carriedOut = CarriedOutLine(outcome, labelOf); !carriedOut.isEmpty())
+        lines << carriedOut;
+    if (!outcome.unanswered.isEmpty() && !lostAnswerTold)
+        lines << global::FillPlaceholders(global::LoadLocalizedText(kStepAnswerLostText),
+                                          {StepOfRecord(outcome.unanswered, labelOf)});
+    if (outcome.LockMatters() && outcome.lock == Lock::MayBeUnlocked)
         lines << global::LoadLocalizedText(kLockMayBeOffText);
     else if (outcome.LockMatters() && outcome.lock == Lock::WrittenAgain)
         lines << global::LoadLocalizedText(outcome.datasetLocks ? kLockOnAgainText : kLockAsProjectText);

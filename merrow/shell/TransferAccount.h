@@ -14,8 +14,8 @@ namespace transferaccount {
 // A value as the user reads it: a number in the user's format, any other text as it is.
 QString Shown(const QString& value);
 
-// The caption the user knows an item (or a record) by: only a page's
-// caption when pageOnly; empty when there is none.
+// The caption the user knows an item by, a record by the step it ran in:
+// only a page's caption when pageOnly; empty when there is none.
 using LabelOf = std::function<QString(const QString& item, bool pageOnly)>;
 // A value of an item as the user reads it (a code by its text in the
 // user's language), a unit text (item empty) by its symbol; empty where the
@@ -31,8 +31,9 @@ QStringList NoticeLines(const comm::TransferOutcome& outcome, const LabelOf& lab
 // The lines of a transfer that did not end well, one per fact, "\n" between
 // them: why it ended (the refused command unless a notice names it, an
 // answer lost, a lost connection, an abort, a refusal before the first
-// write) and what the device holds (nothing written, its write protection
-// where it has one to lose).
+// write) and what the device holds (nothing written, else the steps whose
+// commands it carried out, one whose answer was lost, and its write
+// protection where it has one to lose).
 QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, const ValueOf& valueOf = {});
 
 // The whole message at the end of a transfer: empty for a success with

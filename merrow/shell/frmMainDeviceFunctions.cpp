@@ -413,8 +413,22 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
     }
     const auto view = viewRef();
     const auto manager = view ? view->appletItemManagerRef() : nullptr;
+    // A record by the step it ran in (the one running at the end, else the
+    // one that held the records written with it), in the user's language.
+    const auto description = manager ? manager->GetDescription() : nullptr;
+    const QStringList alongWith = outcome.MayHaveWritten();
+    const auto labelOf = [&](const QString& name, bool pageOnly) {
+        const applet::DescSequence* step =
+            !pageOnly && description && description->FindRecord(name)
+                ? description->StepOf(name, outcome.sequence, alongWith)
+                : nullptr;
+        if (const QString known = step ? applet::KnownName(*manager, step->name, global::UserCountryCode()) : QString();
+            !known.isEmpty())
+            return known;
+        return ItemCaption(name, pageOnly);
+    };
     const QString message = transferaccount::EndMessage(
-        outcome, [this](const QString& item, bool pageOnly) { return ItemCaption(item, pageOnly); },
+        outcome, labelOf,
         [&manager](const QString& item, const QString& value) {
             if (!manager)
                 return QString();

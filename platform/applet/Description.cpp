@@ -1,4 +1,5 @@
 #include "platform/applet/Description.h"
+#include <algorithm>
 
 namespace applet {
 
@@ -104,6 +105,29 @@ const DescRecord* Description::FindRecord(const QString& name) const
 const DescSequence* Description::FindSequence(const QString& name) const
 {
     return Lookup(sequences, m_sequences, name);
+}
+
+const DescSequence* Description::StepOf(const QString& record, const QString& running,
+                                        const QStringList& alongWith) const
+{
+    const auto holds = [](const DescSequence& sequence, const QString& name) {
+        return sequence.records.contains(name, Qt::CaseInsensitive);
+    };
+    const DescSequence* best = nullptr;
+    qsizetype bestShared = -1;
+    for (const DescSequence& sequence : sequences) {
+        if (!holds(sequence, record))
+            continue;
+        if (sequence.name.compare(running, Qt::CaseInsensitive) == 0)
+            return &sequence;
+        const qsizetype shared = std::count_if(alongWith.cbegin(), alongWith.cend(),
+                                               [&](const QString& other) { return holds(sequence, other); });
+        if (!best || shared > bestShared || (shared == bestShared && sequence.records.size() <= best->records.size())) {
+            best = &sequence;
+            bestShared = shared;
+        }
+    }
+    return best;
 }
 
 const DescMenuEntry* Description::FindMenuEntry(const QString& name) const

@@ -139,8 +139,31 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     // The record whose answer was lost may have been carried out; the lock may be open.
     EXPECT_TRUE(line.contains(QStringLiteral("Write_017 was sent and its answer lost"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018")));
-    EXPECT_TRUE(window.contains(QStringLiteral("Command 17 was sent, but its answer was lost"))) << window.toStdString();
+    EXPECT_TRUE(window.contains(QStringLiteral("Command 17 of the step \"Write_017 caption\" was sent, but its answer was lost")))
+        << window.toStdString();
     EXPECT_TRUE(window.contains(QStringLiteral("may be left without its write protection"))) << window.toStdString();
+    // Every record that may have reached the device: the command line by
+    // name, the window by the step it ran in, each step once.
+    for (const QString& record : outcome.MayHaveWritten()) {
+        EXPECT_TRUE(line.contains(record)) << record.toStdString() << "\n" << line.toStdString();
+        EXPECT_TRUE(window.contains(QLatin1Char('"') + record + QStringLiteral(" caption\""))) << record.toStdString() << "\n"
+                                                                                              << window.toStdString();
+    }
+    const auto oneStep = [](const QString& name, bool) {
+        return name.startsWith(QLatin1String("Write_")) ? QStringLiteral("Identity step") : name + QStringLiteral(" caption");
+    };
+    EXPECT_EQ(transferaccount::EndMessage(outcome, oneStep).count(QStringLiteral("Identity step")), 2)
+        << transferaccount::EndMessage(outcome, oneStep).toStdString();
+    // A stop while a write's answer was on its way: no record failed, and the
+    // one whose answer was lost may have been carried out all the same.
+    Outcome onItsWay = outcome;
+    onItsWay.end = Outcome::End::Stopped;
+    onItsWay.failedRecord.clear();
+    onItsWay.command = Outcome::kNoResponseCode;
+    EXPECT_TRUE(CommandLine(onItsWay).contains(QStringLiteral("Write_017 was sent and its answer lost")))
+        << CommandLine(onItsWay).toStdString();
+    EXPECT_TRUE(Window(onItsWay).contains(QStringLiteral("A command of the step \"Write_017 caption\" was sent, but its answer was lost")))
+        << Window(onItsWay).toStdString();
     // The step it ended in and the lock's step: the command line by name, the window by caption.
     for (const char* step : {"downloadMv", "downloadWriteLock"}) {
         EXPECT_TRUE(line.contains(QLatin1String(step))) << step << "\n" << line.toStdString();
@@ -161,11 +184,13 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
             const QString words = Window(ended).remove(Window(outcome).section(QLatin1Char('\n'), 0, 0));
             EXPECT_FALSE(told.contains(words)) << static_cast<int>(cause) << "\n" << words.toStdString();
             told << words;
-            EXPECT_EQ(words.contains(QStringLiteral("downloadMv caption")), cause != Cause::ChainUnknown)
+            EXPECT_EQ(words.contains(QStringLiteral("downloadMv caption")), cause != Cause::ChainUnknown && !busy)
                 << static_cast<int>(cause) << "\n" << words.toStdString();
             if (cause != Cause::StoppedIn)
                 break;
             EXPECT_EQ(words.contains(QStringLiteral("busy")), busy) << words.toStdString();
+            // The step of the command the device answered busy, by its name, never the record's.
+            EXPECT_EQ(words.contains(QStringLiteral("Write_153 caption")), busy) << words.toStdString();
         }
     }
     // A tag written by the record whose answer was lost may have changed.
@@ -432,6 +457,18 @@ TEST_F(ATransferEnd, NamesEveryValueAndStepTheWindowMayNameInGerman)
             unnamed << sequence.name;
     unnamed.removeDuplicates();
     EXPECT_EQ(unnamed.join(QLatin1Char(' ')).toStdString(), "");
+    // The window names a record by the step it ran in: where several steps
+    // hold it, the running one, else the one the records written with it
+    // show, else the part of the chain rather than the whole.
+    const auto stepOf = [&](const char* record, const char* running, const QStringList& alongWith) {
+        const applet::DescSequence* step = description->StepOf(QLatin1String(record), QLatin1String(running), alongWith);
+        return step ? step->name.toStdString() : std::string();
+    };
+    EXPECT_EQ(stepOf("Write_018", "download", {}), "download");
+    EXPECT_EQ(stepOf("Write_018", "downloadMv", {QStringLiteral("Write_Unlock"), QStringLiteral("Write_018")}), "downloadAi");
+    EXPECT_EQ(stepOf("Write_156", "", {QStringLiteral("Write_156"), QStringLiteral("Write_158")}), "downloadMV_Revision21");
+    EXPECT_EQ(stepOf("Write_156", "", {QStringLiteral("Write_156")}), "downloadMV_Revision20");
+    EXPECT_EQ(stepOf("Write_Nothing", "download", {}), "");
 }
 
 } // namespace

@@ -54,7 +54,12 @@ TEST(DevicePagesOnSimulator, HartIdentificationShowsEachDeviceTypesCommunication
         EXPECT_EQ(page->lblCommType()->text(), global::LoadLocalizedText(commType));
         // The device's hardware revision 17, shown without any later change of the item.
         EXPECT_EQ(page->lblHardwareRev()->text(), "2.1");
-        EXPECT_EQ(page->findChild<controls::PioLabel*>(QStringLiteral("PioLabel3"))->ShownText(), QString::number(type));
+        // The device type by its one name, the one the catalogue offers it
+        // by and File New's datasets begin with.
+        const QString nickname = type == 137 ? QStringLiteral("Trivex HART")
+                                 : type == 138 ? QStringLiteral("Trivex HART 138")
+                                               : QStringLiteral("Trivex Modbus");
+        EXPECT_EQ(page->findChild<controls::PioLabel*>(QStringLiteral("PioLabel3"))->ShownText(), nickname);
         // Address, device type and number, serial number: shown, never entered,
         // and they look it: on the page's background, taking no caret.
         int shownOnly = 0;

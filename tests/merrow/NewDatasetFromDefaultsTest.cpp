@@ -31,10 +31,10 @@ struct Series {
 };
 
 const Series kSeries[] = {
-    {"4607215", 137, "mvtrivexhart.mdb", {"TRIVEX MV 137", "TRIVEX DP 137"}, {"TRIVEX MV 137"}},
+    {"4607215", 137, "mvtrivexhart.mdb", {"Trivex HART MV", "Trivex HART DP"}, {"Trivex HART MV"}},
     // One database serves the series; each device type is offered only its own datasets.
-    {"4607215", 138, "mvkessachart.mdb", {"TRIVEX MV 138", "TRIVEX DP 138"}, {"TRIVEX MV 138"}},
-    {"4607215", 139, "mvkessachart.mdb", {"TRIVEX MV 139 Modbus PID"}, {"TRIVEX MV 139 Modbus PID"}},
+    {"4607215", 138, "mvkessachart.mdb", {"Trivex HART 138 MV", "Trivex HART 138 DP"}, {"Trivex HART 138 MV"}},
+    {"4607215", 139, "mvkessachart.mdb", {"Trivex Modbus MV"}, {"Trivex Modbus MV"}},
     {"4607221", 137, "mvtrivexprofi.mdb", {"TRIVEX MV 137 PA", "TRIVEX DP 137 PA"}, {"TRIVEX MV 137 PA"}},
     {"4607221", 138, "mvkessacprofi.mdb", {"TRIVEX MV 138 PA"}, {"TRIVEX MV 138 PA"}},
     {"4607246", 138, "mvkessacff.mdb", {"TRIVEX MV 138 FF", "TRIVEX DP 138 FF"}, {"TRIVEX MV 138 FF"}},
@@ -149,7 +149,7 @@ TEST(NewDatasetFromDefaults, RangesShowTheUsersDecimalSeparatorAndChooseTheSameR
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(RunDialog(applet, *window, [&, country = country, &shown = shown](frmSelectDefaultDataset& page,
                                                                                       QDialog& dialog) {
-            ASSERT_TRUE(Choose(page, "lstDeviceID", QStringLiteral("TRIVEX MV 137")));
+            ASSERT_TRUE(Choose(page, "lstDeviceID", QStringLiteral("Trivex HART MV")));
             EXPECT_TRUE(Labels(page, "lstPRanges").contains(shown)) << Labels(page, "lstPRanges").join(" | ").toStdString();
             ASSERT_TRUE(Choose(page, "lstPRanges", shown));
             EXPECT_FALSE(Labels(page, "lstPStatRanges").isEmpty());
@@ -178,14 +178,14 @@ TEST(NewDatasetFromDefaults, NumbersAreReadWithAPointAndReachFloatItemsInAnyLoca
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog& dialog) {
         // The dialog opens centred on the main window.
         EXPECT_LE((dialog.frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 2);
-        ChooseAndAccept(page, QStringLiteral("TRIVEX MV 137"), kPressureLabel, kStaticLabel);
+        ChooseAndAccept(page, QStringLiteral("Trivex HART MV"), kPressureLabel, kStaticLabel);
     }));
     EXPECT_EQ(window->PanelText(4), "New dataset created.");
     EXPECT_EQ(window->PanelText(2), "Source: Default");
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")), "0.4");
     EXPECT_EQ(applet.Text(QStringLiteral("lowAlarmCurr")), "3.6");
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog&) {
-        ChooseAndAccept(page, QStringLiteral("TRIVEX MV 137"), QStringLiteral("25 mbar"), kStaticLabel);
+        ChooseAndAccept(page, QStringLiteral("Trivex HART MV"), QStringLiteral("25 mbar"), kStaticLabel);
     }));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")), "1.6");
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbScaleIn100")), "25");
@@ -228,7 +228,7 @@ TEST(NewDatasetFromDefaults, ValuesAreWrittenAsEditsAndRefusedOnesAreNamed)
     seen.clear();
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog&) {
         applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
-        ChooseAndAccept(page, QStringLiteral("TRIVEX MV 137"), QStringLiteral("2.5 bar"), kStaticLabel);
+        ChooseAndAccept(page, QStringLiteral("Trivex HART MV"), QStringLiteral("2.5 bar"), kStaticLabel);
     }));
     EXPECT_EQ(seen, QStringList({"ptrbScaleInUnit 7 'ReadDefaultdataset' disabled",
                                  "ptrbUpperSensorLimit 2.5 '' disabled"}));
@@ -259,7 +259,7 @@ TEST(NewDatasetFromDefaults, LabelsWithQuotesAreArgumentsNeverPartOfTheQuery)
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog&) {
         ASSERT_TRUE(Choose(page, "lstPRanges", feet));
         EXPECT_EQ(Labels(page, "lstPStatRanges"), QStringList({"160 bar", "420 bar"}));
-        ChooseAndAccept(page, QStringLiteral("TRIVEX DP 137"), feet, QStringLiteral("420 bar"));
+        ChooseAndAccept(page, QStringLiteral("Trivex HART DP"), feet, QStringLiteral("420 bar"));
     }));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbUpperSensorLimit")), "600");
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbStaticPressureHiLim")), "420000");
@@ -293,7 +293,7 @@ TEST(NewDatasetFromDefaults, FailingQueryGivesBackTheWindowAndNamesTheStep)
     applet.PutText(QStringLiteral("InCompatibleDataset"), QStringLiteral("1"));
     ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog& dialog) {
         applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
-        ChooseAndAccept(page, QStringLiteral("TRIVEX MV 137"), kPressureLabel, kStaticLabel);
+        ChooseAndAccept(page, QStringLiteral("Trivex HART MV"), kPressureLabel, kStaticLabel);
         EXPECT_EQ(dialog.result(), QDialog::Rejected); // still open: the user may cancel or choose again
         EXPECT_TRUE(page.Registered());
         Press(page, "cmdCancel");
@@ -349,7 +349,7 @@ TEST(NewDatasetFromDefaults, EscapeEndsTheDialogAsCancelDoesInBothLanguages)
         ASSERT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog& dialog) {
             dialog.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-            ASSERT_TRUE(Choose(page, "lstDeviceID", QStringLiteral("TRIVEX DP 137")));
+            ASSERT_TRUE(Choose(page, "lstDeviceID", QStringLiteral("Trivex HART DP")));
             auto* list = page.findChild<QListWidget*>(QStringLiteral("lstDeviceID"));
             ASSERT_NE(list, nullptr);
             list->setFocus();
@@ -501,8 +501,8 @@ TEST(NewDatasetFromDefaults, AFifoBesideOrInPlaceOfTheDatabaseNeitherHangsNorIsO
     {
         FifoGuard guard(journal);
         EXPECT_TRUE(RunDialog(applet, *window, [&](frmSelectDefaultDataset& page, QDialog&) {
-            EXPECT_EQ(Labels(page, "lstDeviceID"), QStringList({"TRIVEX MV 137", "TRIVEX DP 137"}));
-            ChooseAndAccept(page, QStringLiteral("TRIVEX DP 137"), kPressureLabel, kStaticLabel);
+            EXPECT_EQ(Labels(page, "lstDeviceID"), QStringList({"Trivex HART MV", "Trivex HART DP"}));
+            ChooseAndAccept(page, QStringLiteral("Trivex HART DP"), kPressureLabel, kStaticLabel);
         }));
         EXPECT_FALSE(guard.Released()) << "the journal's FIFO was opened";
     }

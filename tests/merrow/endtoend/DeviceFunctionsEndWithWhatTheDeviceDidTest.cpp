@@ -22,6 +22,14 @@ namespace {
 constexpr uint8_t kReadPidFfScale = 182;
 constexpr int kWritePidFfScale = 183;
 constexpr int kFactoryReset = 162;
+// The step a Save to device writes the identity and the pressure block in, by its name in English.
+constexpr const char* kIdentityStep = "Write identity, physical block, analog inputs and pressure block";
+
+// The line that names the step whose commands the device carried out before the end.
+QString CarriedOut(const char* step)
+{
+    return global::FillPlaceholders(global::LoadLocalizedText(4073), {QLatin1String(step)});
+}
 
 // Save to device from the menu, until it ended with a message.
 bool SavedToDevice(CorvaneDeviceApplet& applet, frmMain& window)
@@ -125,7 +133,8 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
                                        {QStringLiteral("The device did not carry out the setting of Damping (command 34): "
                                                        "In Write Protect Mode (response code 7).\nThe device did not carry "
                                                        "out every command of the step \"Write identity, physical block, "
-                                                       "analog inputs and pressure block\". The transfer ended there.")}));
+                                                       "analog inputs and pressure block\". The transfer ended there.\n")
+                                        + CarriedOut(kIdentityStep)}));
     EXPECT_NE(window->PanelText(4), global::LoadLocalizedText(3808));
     EXPECT_EQ(applet.Text(QStringLiteral("ptrbDamping")).toDouble(), 1.5);
 
@@ -143,7 +152,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
               QStringList({global::LoadLocalizedText(3810),
                            global::FillPlaceholders(global::LoadLocalizedText(3903),
                                                     {kWriteRange, sequenceoutcome::ResponseCodeReason(comm::ResponseCode::AccessRestricted, kWriteRange)}),
-                           global::LoadLocalizedText(3909)})
+                           global::LoadLocalizedText(3909), CarriedOut(kIdentityStep)})
                   .join('\n')
                   .toStdString());
     EXPECT_EQ(applet.device.transmitter().parameters().value(QStringLiteral("pbWriteLock")).toUInt(), 0u);
@@ -156,7 +165,9 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, SaveToDeviceNamesWhatTheDeviceRound
     applet.device.transmitter().injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteRange);
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
     ASSERT_TRUE(saved()) << LastMessage(applet.dialogs).toStdString();
-    EXPECT_TRUE(LastMessage(applet.dialogs).endsWith(global::LoadLocalizedText(3909) + '\n' + global::LoadLocalizedText(3906)))
+    EXPECT_TRUE(LastMessage(applet.dialogs)
+                    .endsWith(QStringList({global::LoadLocalizedText(3909), CarriedOut(kIdentityStep), global::LoadLocalizedText(3906)})
+                                  .join('\n')))
         << LastMessage(applet.dialogs).toStdString();
     EXPECT_TRUE(applet.device.transmitter().device().writeLock);
 
@@ -263,6 +274,10 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AGermanUserReadsWhatTheDeviceLeftOt
     EXPECT_TRUE(refused.contains(QStringLiteral("Das Gerät hat die Einstellung von Messende, Messanfang nicht "
                                                 "ausgeführt (Befehl 35): Schreibschutz aktiv (Antwortcode 7).")))
         << refused.toStdString();
+    // What reached the device before the end, by the step's German name.
+    EXPECT_TRUE(refused.contains(QStringLiteral("Vor dem Ende hat das Gerät Befehle des Schritts \"Identität, Geräteblock, "
+                                                "Analogeingänge und Druckblock schreiben\" ausgeführt.")))
+        << refused.toStdString();
     for (const char* internal : {"Write_035", "Datensatz", "Kommando", "ptrb"})
         EXPECT_FALSE(refused.contains(QLatin1String(internal))) << refused.toStdString();
 
@@ -333,7 +348,7 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, ANewTagAndALostAnswerAreNamedOnEver
     ASSERT_TRUE(saved("DEVC")) << told().toStdString();
     QObject::disconnect(silence);
     EXPECT_TRUE(told().contains(renamed(QStringLiteral("DEVB"), "DEVC"))) << told().toStdString();
-    EXPECT_TRUE(told().contains(global::FillPlaceholders(global::LoadLocalizedText(3924), {kWriteMessage})))
+    EXPECT_TRUE(told().contains(global::FillPlaceholders(global::LoadLocalizedText(3924), {kWriteMessage, QLatin1String(kIdentityStep)})))
         << told().toStdString();
     EXPECT_FALSE(told().contains(global::LoadLocalizedText(3908))) << "nothing written: " << told().toStdString();
 }

@@ -417,7 +417,7 @@ TEST(EveryDefaultDatasetOnADeviceReadBefore, KeepsTheDevicesRatedPressureAndCali
         frmMain* window = StartOn(applet, store, 137);
         ASSERT_NE(window, nullptr);
         applet.PutNumber(QStringLiteral("&&private&&countrycode"), country);
-        const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
+        const Choice choice{QStringLiteral("Trivex HART MV"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
         const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
         ASSERT_EQ(dataset.value(QStringLiteral("ptrbRatedPressure")), QStringLiteral("40"));
         sim::DeviceParameters& parameters = applet.device.transmitter().parameters();
@@ -467,7 +467,7 @@ TEST(EveryDefaultDatasetOnADeviceConnected, ShowsTheDevicesRatedPressureAndConst
     auto store = std::make_shared<applettest::StoreDouble>();
     frmMain* window = StartOn(applet, store, 137);
     ASSERT_NE(window, nullptr);
-    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
+    const Choice choice{QStringLiteral("Trivex HART MV"), QStringLiteral("250 mbar"), QStringLiteral("40 bar")};
     const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
     ASSERT_EQ(dataset.value(QStringLiteral("ptrbRatedPressure")), QStringLiteral("40"));
     BuildDeviceFor(applet.device.transmitter(), dataset);
@@ -546,7 +546,7 @@ QString Of(const QMap<QString, QString>& items, const QString& name)
 }
 
 // The flow transmitter's dataset of the tests below.
-const Choice kFlowTransmitter{QStringLiteral("TRIVEX MV 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+const Choice kFlowTransmitter{QStringLiteral("Trivex HART MV"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
 
 // A flow-block unit edited by hand in the stored project of a flow
 // transmitter: the rule that copies its block's unit sets it back when the
@@ -689,7 +689,7 @@ TEST(EveryDefaultDatasetFromOtherUnits, ConvertsWhatTheDatasetDoesNotSetAndSetsI
     EXPECT_NEAR(held("mvInTHiLim"), 150, 1e-4);
     ASSERT_TRUE(Connected(applet, *window, false));
 
-    const Choice differential{QStringLiteral("TRIVEX DP 137"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
+    const Choice differential{QStringLiteral("Trivex HART DP"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
     const auto second = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), differential);
     before = EveryItem(applet);
     devicesOwn = DevicesOwnRead(applet);
@@ -709,7 +709,7 @@ TEST(EveryDefaultDatasetStoredBefore, GivesTheDeviceTheCellsStaticRangeAndDampin
     auto store = std::make_shared<applettest::StoreDouble>();
     frmMain* window = StartOn(applet, store, 137);
     ASSERT_NE(window, nullptr);
-    const Choice choice{QStringLiteral("TRIVEX MV 137"), QStringLiteral("25 mbar"), QStringLiteral("40 bar")};
+    const Choice choice{QStringLiteral("Trivex HART MV"), QStringLiteral("25 mbar"), QStringLiteral("40 bar")};
     const auto dataset = DatasetOf(QStringLiteral("mvtrivexhart.mdb"), choice);
     BuildDeviceFor(applet.device.transmitter(), dataset);
     ASSERT_EQ(sim::setDamping(device.variables[sim::Variable::DifferentialPressure], 2.5), 0);

@@ -41,7 +41,7 @@ TEST(ReadOutQuestion, NoneComesForANewDatasetOfTheDevicesTypeAndRanges)
     frmMain* window = applet.StartWithConnectAllowed();
     ASSERT_NE(window, nullptr);
     const bool shown = defaultstest::RunDialog(applet, *window, [](frmSelectDefaultDataset& page, QDialog& dialog) {
-        EXPECT_TRUE(defaultstest::Choose(page, "lstDeviceID", QStringLiteral("TRIVEX MV 137")));
+        EXPECT_TRUE(defaultstest::Choose(page, "lstDeviceID", QStringLiteral("Trivex HART MV")));
         EXPECT_TRUE(defaultstest::Choose(page, "lstPRanges", QStringLiteral("250 mbar")));
         EXPECT_TRUE(defaultstest::Choose(page, "lstPStatRanges", QStringLiteral("160 bar")));
         defaultstest::Press(page, "cmdOK");
