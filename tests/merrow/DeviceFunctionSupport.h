@@ -192,6 +192,19 @@ inline bool ReadIntoDataset(DeviceApplet& applet, const char* sequence)
     return result == 0 && applet.SequenceState(sequence) == 0;
 }
 
+// Runs the loop until the transfer the window started has run its sequence
+// and the adjust that follows to the end. The window starts a transfer only
+// once the sequences on their way (the identification after a connect, say)
+// have ended: until then the device's answers come from those, and the
+// transfer's sequence reads "ready" before it has begun (its state turns a
+// pass of the loop after the start). The host is busy from the start the
+// window's function begins with until the sequence and its adjust have ended.
+inline bool TransferRan(DeviceApplet& applet, frmMain& window, frmMain::Pending function, const char* sequence)
+{
+    return piotest::RunUntil([&] { return window.PendingFunction() == function; })
+        && piotest::RunUntil([&] { return !applet.host->SequenceBusy() && applet.SequenceState(sequence) == 0; });
+}
+
 // The first open page of that class; none when none is open.
 template <class Page>
 Page* FindPage(frmMain& window)

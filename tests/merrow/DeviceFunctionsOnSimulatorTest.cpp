@@ -44,7 +44,7 @@ TEST(DeviceFunctionsOnSimulator, LoadFromDeviceLocksTheWindowWhileTheUploadReads
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
     EXPECT_FALSE(window->isEnabled());
     // The busy window gives the main window back when the upload ends.
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Upload, "upload"));
     EXPECT_FALSE(window->isEnabled());
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 }
@@ -74,7 +74,7 @@ TEST(DeviceFunctionsOnSimulator, LoadFromDeviceAsksBeforeItReplacesAnUnsavedEdit
 
     applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Upload, "upload"));
     EXPECT_EQ(applet.dialogs.Requests().size(), 2u);
     EXPECT_EQ(applet.Text(QStringLiteral("pbDeviceMessage")).trimmed(), deviceMessage.trimmed());
 }

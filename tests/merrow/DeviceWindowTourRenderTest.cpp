@@ -56,7 +56,7 @@ TEST(DeviceWindowTour, AfterAnUploadTheStatusBarConfirmsAndTheWindowShowsAllItsM
     // The variant and the connection are the project as stored: nothing to ask about.
     applet.PutNumber(QStringLiteral("&&private&&Dirty"), 0);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Upload, "upload"));
     applet.PutText(QStringLiteral("XXXTransferCompletedXXX"), QStringLiteral("0"));
     applet.PutText(QStringLiteral("XXXTransferCompletedXXX"), QStringLiteral("1"));
     global::SetMainWindowEnabled(true); // the busy window's part when the chain ends

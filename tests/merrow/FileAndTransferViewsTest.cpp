@@ -54,9 +54,8 @@ TEST(FileAndTransferViews, SaveToDeviceStartsTheDownloadThroughItsView)
     ASSERT_NE(window, nullptr);
     applet.PutText(QStringLiteral("InCompatibleDataset"), QStringLiteral("0"));
     applet.Trigger(*window, "mnuDeviceSaveToDevice");
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Download, "downloadAi"));
     EXPECT_EQ(TransferViewDouble::Started(), QStringList{"Corvane.clsSaveToDevice"});
-    EXPECT_EQ(window->PendingFunction(), frmMain::Pending::Download);
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
     EXPECT_TRUE(applet.dialogs.Requests().empty());
 
     // Asked for while a sequence is started but has not yet begun (the
@@ -73,8 +72,7 @@ TEST(FileAndTransferViews, SaveToDeviceStartsTheDownloadThroughItsView)
         return TransferViewDouble::Started() == QStringList{"Corvane.clsSaveToDevice"}
             && window->PendingFunction() == frmMain::Pending::Download;
     }));
-    applet.commands.clear();
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Download, "downloadAi"));
     EXPECT_TRUE(applet.dialogs.Requests().empty());
     window->MDIForm_Activate();
 

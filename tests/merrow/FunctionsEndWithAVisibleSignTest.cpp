@@ -124,8 +124,7 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
     // The file's dataset, not saved in the project, is asked about first and goes.
     applet.dialogs.AnswerMessage(dialogs::DialogResult::No);
     applet.Trigger(*window, "mnuDeviceLoadFromDevice");
-    EXPECT_EQ(window->PendingFunction(), frmMain::Pending::Upload);
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("upload") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Upload, "upload"));
     EXPECT_EQ(window->PanelText(4), "");
     transferEnds("1");
     EXPECT_EQ(window->PanelText(4), "Data read from the device.");
@@ -136,8 +135,7 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
     applet.commands.clear();
     applet.Trigger(*window, "mnuDeviceSaveToDevice");
     // The adjust of the upload may still run: the download waits for its end.
-    ASSERT_TRUE(piotest::RunUntil([&] { return window->PendingFunction() == frmMain::Pending::Download; }));
-    ASSERT_TRUE(piotest::RunUntil([&] { return !applet.commands.isEmpty() && applet.SequenceState("downloadAi") == 0; }));
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Download, "downloadAi"));
     transferEnds("2");
     EXPECT_TRUE(LastMessage(applet.dialogs).startsWith("Writing the data to the device failed."));
     // The earlier success does not stand beside the failure.
@@ -149,7 +147,10 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
     // would fail on its busy answer.
     applet.device.transmitter().setFactoryResetDuration(0);
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    applet.commands.clear();
     applet.Trigger(*window, "mnuDeviceFactoryReset");
+    // The reset may wait for the download's adjust: its command tells it ran.
+    ASSERT_TRUE(applet.AnsweredCommand(162));
     ASSERT_TRUE(piotest::RunUntil([&] { return applet.SequenceState("InitiateFactoryReset") == 0; }));
     // The busy window follows the sequence the device components name, and
     // lets go when the device reports the reset's save ended.
@@ -159,9 +160,14 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
     window->ctlBusyWindow1()->RaiseEnableWindow();
     EXPECT_EQ(window->PanelText(4), "Device reset to factory defaults.");
     EXPECT_TRUE(window->isEnabled());
+    // The window then reads the device's factory values, locked until the
+    // read has ended: the user's next function follows its end.
+    ASSERT_TRUE(TransferRan(applet, *window, frmMain::Pending::Upload, "upload"));
+    transferEnds("1");
 
     // A data save the device never confirms is reported with the limit.
     applet.dialogs.AnswerMessage(dialogs::DialogResult::Ok);
+    applet.commands.clear();
     applet.Trigger(*window, "mnuDeviceBurnData");
     ASSERT_TRUE(applet.AnsweredCommand(161));
     window->ctlBusyWindow1()->RaiseDataSaveUnconfirmed(120);
@@ -175,7 +181,9 @@ TEST(FunctionsEndWithAVisibleSign, TransfersFilesResetAndDataSaveConfirmInTheSta
     // A data save the user cancels says so; one the device ends is confirmed.
     // (The busy window's signals stand for the device's reports here.)
     const auto dataSave = [&](bool cancelled) {
-        ASSERT_TRUE(piotest::RunUntil([&] { return applet.SequenceState("SetDisableBurnDelay") == 0; }));
+        // The earlier data save, seen on the device, has ended.
+        ASSERT_TRUE(piotest::RunUntil(
+            [&] { return applet.SequenceState("SetDisableBurnDelay") == 0 && !applet.host->SequenceBusy(); }));
         applet.commands.clear();
         applet.Trigger(*window, "mnuDeviceBurnData");
         ASSERT_TRUE(applet.AnsweredCommand(161));
