@@ -72,8 +72,8 @@ void clsStartAlwaysView::SetAppletItemManagRef(int32_t lViewHandle,
     const EnteredRanges::Snapshot entered = EnteredRanges::Take(*m_manager);
     m_enteredRanges = entered;
     {
-        // The rules bound now run on values nobody edited (Module1::StoredBoundsHoldNothing).
-        const Module1::StoredBoundsHoldNothing asEntered;
+        // The rules bound now run on values nobody edited.
+        const applet::clsAppletItemManager::StoredBoundsHoldNothing asEntered(m_manager);
         m_form = std::make_unique<frmRecordItemHandler>();
         m_form->setViewRef(shared_from_this());
         m_form->Load();
@@ -291,7 +291,7 @@ QString clsStartAlwaysView::Derive(const QString& how, const twins::PairTexts* b
     // Values that enter are no one's edit: limits that are no device's
     // answer (a dataset never read from a device) move no range end; the
     // device's own values judge the range before a download writes it.
-    const Module1::StoredBoundsHoldNothing asEntered;
+    const applet::clsAppletItemManager::StoredBoundsHoldNothing asEntered(m_manager);
     if (tell)
         TellReceivers(
             corvane::ValuesEnteredReceivers(), QStringLiteral("values that entered"),

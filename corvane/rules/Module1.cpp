@@ -17,8 +17,6 @@ namespace Module1 {
 namespace {
 
 const QString kStringTable = QStringLiteral(":/corvane/strings/Corvane.json");
-// How many StoredBoundsHoldNothing live (one thread: the event loop's).
-int g_storedBoundsHoldNothing = 0;
 const QString kActiveForms = QStringLiteral("ActiveForms");
 const QString kEngineeringContext = QStringLiteral("EngineeringContext");
 
@@ -167,22 +165,12 @@ void ClampAwayFromReferenceMirrored(double reference, double& value, double minS
     MoveAwayFromReference(value, given, reference, minSpan, lowLimit, highLimit, true);
 }
 
-StoredBoundsHoldNothing::StoredBoundsHoldNothing()
-{
-    ++g_storedBoundsHoldNothing;
-}
-
-StoredBoundsHoldNothing::~StoredBoundsHoldNothing()
-{
-    --g_storedBoundsHoldNothing;
-}
-
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
                             std::optional<bool> firstIsLower, double limitMargin)
 {
-    if (g_storedBoundsHoldNothing > 0 && NoDevicesAnswer(lowerLimit) && NoDevicesAnswer(upperLimit)
+    if (lowerLimit.Manager() && lowerLimit.Manager()->StoredBoundsHoldNothingNow() && NoDevicesAnswer(lowerLimit) && NoDevicesAnswer(upperLimit)
         && NoDevicesAnswer(minSpan))
         return;
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");

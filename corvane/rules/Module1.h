@@ -45,26 +45,6 @@ void ClampAwayFromReference(double& value, double reference, double minSpan, dou
 void ClampAwayFromReferenceMirrored(double reference, double& value, double minSpan, double lowLimit,
                                     double highLimit);
 
-// While one lives, values enter or the rules run again on values nobody
-// edited (a project opens, the device's revision, flow function or block
-// mode arrives, maybe before its limits). AdjustRangeWithMinSpan then moves
-// no range end by limits and minimum spans that are no device's answer: a
-// project never read from a device (a new one, a default dataset, one an
-// earlier version stored) holds them as a dataset gave them, not as the
-// device it will reach does, so the project keeps its ranges as they
-// entered, converted where a unit changed, and the connected device's own
-// values judge them before a download's first write: what the project shows
-// is what a download sends. Limits the device answered, and those of a
-// project read from a device, hold as before; so does every limit a user's
-// edit meets.
-class StoredBoundsHoldNothing {
-public:
-    StoredBoundsHoldNothing();
-    ~StoredBoundsHoldNothing();
-    StoredBoundsHoldNothing(const StoredBoundsHoldNothing&) = delete;
-    StoredBoundsHoldNothing& operator=(const StoredBoundsHoldNothing&) = delete;
-};
-
 // Adjusts the range ends first and second (in rangeUnit) in place: only the
 // first moves, so that it lies inside the limits (in limitUnit) and at least
 // minSpan (kept in workUnit) away from the second. Each unit is a unit code
@@ -76,7 +56,9 @@ public:
 // limitMargin, a fraction of each limit's magnitude, holds the range that
 // much inside the limits: where the device converts the range into the
 // limits' unit with constants of its own, an end held exactly at a limit may
-// lie beyond it there.
+// lie beyond it there. Nothing moves while a StoredBoundsHoldNothing of the
+// limits' item manager lives and no limit nor the minimum span is a
+// device's answer.
 void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsAppItem& second,
                             const QVariant& rangeUnit, clsAppItem& minSpan, const QVariant& workUnit,
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,

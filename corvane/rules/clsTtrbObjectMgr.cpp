@@ -7,6 +7,7 @@
 #include "mvtrivexhelper/clsDeviceInfo.h"
 #include "pioextensions/IViewEx.h"
 #include "pioextensions/ItemViewBinding.h"
+#include "platform/applet/clsAppletItemManager.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ void clsTtrbObjectMgr::HandleValuesEntered()
     UnitRule(QString(), false);
     // The range is held within the sensor limits as the device holds them,
     // so that the project shows and names what a download sends; limits
-    // that are no device's answer hold nothing (Module1::StoredBoundsHoldNothing).
+    // that are no device's answer hold nothing as values enter.
     RangeRule(Range0, QString(), false);
     RangeRule(Range100, QString(), false);
     // In automatic mode the decimal places read 0 from the start, not only
@@ -296,7 +297,7 @@ void clsTtrbObjectMgr::BlockModeRule(const QString&)
     if (!Registered() || !InMode8())
         return;
     // The block mode arrives at connect before the limits: nobody edited the range.
-    const Module1::StoredBoundsHoldNothing asEntered;
+    const applet::clsAppletItemManager::StoredBoundsHoldNothing asEntered(Item(PrimaryValueUnit).Manager());
     auto rangeAndUnit = [this] {
         RangeRule(Range0, QString(), false);
         RangeRule(Range100, QString(), false);

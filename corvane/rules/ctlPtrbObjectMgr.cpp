@@ -7,6 +7,7 @@
 #include "pioitems/ControlErrors.h"
 #include "pioitems/PioAppItem.h"
 #include "platform/applet/AppletTrace.h"
+#include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include <QLabel>
 #include <algorithm>
@@ -329,7 +330,7 @@ void ctlPtrbObjectMgr::OnMvModeBlkActualChanged()
     // The rules run again on values nobody edited (the project opens, the
     // device's revision, flow function or block mode arrives, maybe before
     // its limits): limits that are no device's answer hold no range here.
-    const Module1::StoredBoundsHoldNothing asStored;
+    const applet::clsAppletItemManager::StoredBoundsHoldNothing asStored(Item(appCurrentSequence)->AppItem().Manager());
     if (Automatic()) {
         Item(appLimitPtrbLinType)
             ->SetStringValue(SoftwareRevision() >= kPrimaryElementFromRevision ? kMaskAutomaticFrom22

@@ -152,6 +152,38 @@ public:
     private:
         clsAppletItemManager& m_manager;
     };
+    // While one lives, values enter or the rules run again on values nobody
+    // edited (a project opens, the device's revision, flow function or block
+    // mode arrives, maybe before its limits): the range rules then move no
+    // range end by limits and minimum spans that are no device's answer. A
+    // project never read from a device (a new one, a default dataset, one an
+    // earlier version stored) holds them as a dataset gave them, not as the
+    // device it will reach does, so the project keeps its ranges as they
+    // entered, converted where a unit changed, and the connected device's own
+    // values judge them before a download's first write: what the project
+    // shows is what a download sends. Limits the device answered, and those
+    // of a project read from a device, hold as before; so does every limit a
+    // user's edit meets. Scopes nest; a missing manager makes it a no-op.
+    class StoredBoundsHoldNothing {
+    public:
+        explicit StoredBoundsHoldNothing(std::shared_ptr<clsAppletItemManager> manager) : m_manager(std::move(manager))
+        {
+            if (m_manager)
+                ++m_manager->m_storedBoundsHoldNothing;
+        }
+        ~StoredBoundsHoldNothing()
+        {
+            if (m_manager)
+                --m_manager->m_storedBoundsHoldNothing;
+        }
+        StoredBoundsHoldNothing(const StoredBoundsHoldNothing&) = delete;
+        StoredBoundsHoldNothing& operator=(const StoredBoundsHoldNothing&) = delete;
+
+    private:
+        std::shared_ptr<clsAppletItemManager> m_manager;
+    };
+    // Whether a StoredBoundsHoldNothing of this manager lives.
+    bool StoredBoundsHoldNothingNow() const { return m_storedBoundsHoldNothing > 0; }
     // No device value of the project's was given by anyone (stored, a twin's
     // or read from the device): the project holds the description's
     // defaults and what the rules made of them, as a new project does.
@@ -276,6 +308,7 @@ private:
     // The item whose change the outermost delivery carries; 0 outside one.
     int32_t m_deliveryRoot = 0;
     int m_ruleRuns = 0;
+    int m_storedBoundsHoldNothing = 0;
     ChangeObserver m_changeObserver;
     ViewObserver m_viewObserver;
     std::function<void()> m_intervalObserver;
