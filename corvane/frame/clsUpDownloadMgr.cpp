@@ -1098,7 +1098,8 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
             // What the rules made of a value nobody gave may differ from what
             // they make of the device's even where the two now agree: a unit
             // the rules forced converted the stored values from the default.
-            lacked = lacked || it.value();
+            // A date nobody gave bounds no rule: nothing is derived again.
+            lacked = lacked || (it.value() && !owner->HoldsNoDate(*item));
         }
     for (const int32_t handle : known)
         TakeDevicesValue(*owner, handle);

@@ -365,6 +365,11 @@ int32_t clsAppletHost::LoadValues(bool refresh)
     for (const auto& [handle, stored] : values) {
         if (stored.isValid()) {
             m_manager->Load(handle, stored, ValueSource::Stored);
+            // A date stored as the description's placeholder, or blank (as
+            // earlier versions saved a date nobody gave), is nobody's still:
+            // a download leaves the device the date it holds.
+            if (m_manager->HoldsNoDate(*m_manager->Item(handle)))
+                m_manager->SetSource(handle, {ValueSource::Default, 0});
         } else {
             m_manager->ResetToDefault(handle);
             m_unstoredDefaults.insert(handle, m_manager->Item(handle)->Value());

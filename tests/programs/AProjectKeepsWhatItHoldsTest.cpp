@@ -231,7 +231,10 @@ TEST_F(AProject, WhatTheFrameCannotUseIsRefusedWithItsCause)
 // range before a device answers, so the project shows before any connect
 // what its download sends, the table's high pressure point following the
 // converted upper limit. A device whose limit is 160 bar gets the range as
-// stored, 0 to 40 bar, and the file's tag.
+// stored, 0 to 40 bar, and the file's tag. The file stores the installation
+// date nobody gave as the placeholder 1900-01-01 (its text twin blank): the
+// device keeps its own date, and the download names it; a download the
+// device's flow function refuses leaves the file as it was.
 TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStored)
 {
     const QString stage = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
@@ -261,7 +264,33 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
     for (const char* item : {"ptrbStaticPressureScaleIn100", "mvInPHiLim", "mvPkb3"})
         EXPECT_EQ(staged::Stored(Bytes(exported), QLatin1String(item)), shown.value(QLatin1String(item))) << item;
 
+    for (const char* date : {"pbDate\tdefault\t1900-01-01\n", "pbDeviceInstalDate\tdefault\t1900-01-01\n"})
+        EXPECT_TRUE(show.out.contains(QLatin1String(date))) << date;
+
+    // A device installed on 2019-06-15.
+    const QByteArray dated = "{\"format\": \"trivex-sim memory 1\", \"device\": "
+                             "{\"dateYear\": 119, \"dateMonth\": 6, \"dateDay\": 15}}";
+    const auto deviceDate = [](const QString& file) {
+        const QJsonObject kept = QJsonDocument::fromJson(Bytes(file)).object().value(QStringLiteral("device")).toObject();
+        return QStringLiteral("%1-%2-%3").arg(kept.value(QStringLiteral("dateYear")).toInt() + 1900)
+            .arg(kept.value(QStringLiteral("dateMonth")).toInt()).arg(kept.value(QStringLiteral("dateDay")).toInt());
+    };
+    const QString flowOffMemory = dir.filePath(QStringLiteral("flow-off.json"));
+    staged::Write(flowOffMemory, dated);
+    {
+        staged::Simulator flowOff({QStringLiteral("--mv"), QStringLiteral("off"), QStringLiteral("--memory"), flowOffMemory});
+        ASSERT_TRUE(flowOff.Listening());
+        const ProgramRun refused = Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"),
+                                          flowOff.Address(), QStringLiteral("--timeout"), QStringLiteral("120")});
+        flowOff.StopAndLog();
+        EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("nothing was written to the device"))) << refused.err.toStdString();
+        EXPECT_EQ(Bytes(Instance()), stored) << "a refused download rewrote the project file";
+        EXPECT_EQ(deviceDate(flowOffMemory), QStringLiteral("2019-6-15"));
+    }
+
     const QString memory = dir.filePath(QStringLiteral("memory.json"));
+    staged::Write(memory, dated);
     staged::Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--revision"),
                               QStringLiteral("19"), QStringLiteral("--memory"), memory});
     ASSERT_TRUE(device.Listening());
@@ -269,6 +298,10 @@ TEST_F(AProject, ADefaultDatasetOfAnEarlierVersionDownloadsItsStaticRangeAsStore
                                        device.Address(), QStringLiteral("--timeout"), QStringLiteral("120")});
     device.StopAndLog();
     ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    EXPECT_EQ(deviceDate(memory), QStringLiteral("2019-6-15"));
+    EXPECT_EQ(download.err.count(QStringLiteral("the device keeps its value 2019-06-15")), 1) << download.err.toStdString();
+    // The project holds the device's date now.
+    EXPECT_EQ(staged::Stored(Bytes(Instance()), QStringLiteral("pbDate")), QStringLiteral("2019-06-15"));
     // Nothing the project showed is given back or set otherwise on the way:
     // each value the rules set that the download names is the one show printed.
     EXPECT_FALSE(download.err.contains(QStringLiteral("again, as stored"))) << download.err.toStdString();
