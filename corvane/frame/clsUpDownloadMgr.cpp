@@ -1367,6 +1367,25 @@ void clsUpDownloadMgr::TellUploadDifferences()
         m_uploadDifferences << ItemDifference(Difference::Kind::SetByRules, item,
                                               applet::ItemValue::ToText(item.Type(), item.Shadow()), now);
     });
+    // A value the upload did not read stays the project's, and is stored as
+    // the project holds it: one the rules set otherwise than the stored file
+    // gave it as the project opened (a range widened to its minimum span) is
+    // named, with its cause. (What the rules derive from the values read, a
+    // copy no record of this device carries, follows them unnamed.)
+    for (const applet::OpenNote& note : manager->OpenNotes()) {
+        const applet::AppletItem* item = manager->Item(manager->HandleOf(note.item));
+        if (note.kind != applet::OpenNote::Kind::SetOnEntry || !item || !item->IsPersistent()
+            || !item->IsDeviceParameter() || item->IsShadowValid())
+            continue;
+        const QString now = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+        const QString& before = note.stored;
+        if ((item->Source().kind != applet::ValueSource::Rule && now != note.held) || before == now
+            || clsRecordMgr::TwinTold(m_uploadDifferences, item->Name(), now))
+            continue;
+        applet::AppletTrace::Info(QStringLiteral("%1: %2 is %3 in the project, not %4 as stored: set by the rules, not read")
+                                      .arg(kSource, item->Name(), now, before));
+        m_uploadDifferences << ItemDifference(Difference::Kind::RuledNotRead, *item, before, now);
+    }
 }
 
 comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const

@@ -51,6 +51,7 @@ constexpr DifferenceRow kDifferenceTexts[] = {
     {Difference::Kind::NotSent, 3917},          // "%1 is not written to this device (%3 in the project): %4."
     {Difference::Kind::RangeGivenBack, 3954},   // "%1 is written as stored, %3 to %2 %5: ..."
     {Difference::Kind::SentByRules, 3943},      // "%1 is written as %3: set by the rules on a change of %5."
+    {Difference::Kind::RuledNotRead, 3948},     // "%1 is %2 in the project, not %3 as stored: set by the rules on a change of %5, ..."
     {Difference::Kind::ChangedInProject, 3913}, // "%1 is %2 in the project after writing (%3 was sent)."
 };
 
@@ -272,15 +273,18 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
                 continue;
             // A rule's value whose cause is not known is named without one.
             constexpr int16_t kSentByRulesUncausedText = 3944; // "%1 is written as %3: set by the rules."
+            constexpr int16_t kRuledNotReadUncausedText = 3949; // "%1 is %2 in the project, not %3 as stored: set by the rules, ..."
+            const bool ruled = difference.kind == Difference::Kind::SentByRules || difference.kind == Difference::Kind::RuledNotRead;
             const QString text = global::LoadLocalizedText(
-                difference.kind == Difference::Kind::SentByRules && difference.cause.isEmpty() ? kSentByRulesUncausedText
-                                                                                              : row.textId);
+                !ruled || !difference.cause.isEmpty()                   ? row.textId
+                : difference.kind == Difference::Kind::SentByRules ? kSentByRulesUncausedText
+                                                                   : kRuledNotReadUncausedText);
             const QString caption = DifferenceCaption(difference, labelOf);
             lines << (difference.kind == Difference::Kind::Refused
                           ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference, labelOf, valueOf)})
                           : global::FillPlaceholders(text, {caption, Shown(difference.taken), Shown(difference.sent),
                                                             Reason(difference, labelOf, valueOf),
-                                                            difference.kind == Difference::Kind::SentByRules
+                                                            ruled
                                                                 ? (difference.cause.isEmpty()
                                                                        ? QString()
                                                                        : Captions({difference.cause}, difference.cause, labelOf))

@@ -59,6 +59,8 @@ struct TransferOutcome {
                               // the values of the device's own this device holds otherwise
             SentByRules,      // the rules set the project's `sent` (on a change of `cause`), and it is
                               // sent over the device's `taken` (empty: not read in this connection)
+            RuledNotRead,     // an upload read no value of the item: the rules set the project's
+                              // `taken` (on a change of `cause`) where the project held `sent`
         };
         // Where the project's value of the item came from, as the download found it.
         enum class Source {

@@ -51,6 +51,11 @@ const DifferenceRow kDifferenceLines[] = {
     {Difference::Kind::SentByRules,
      {"\"%1\" is sent as %3: set by the rules on a change of \"%5\"",
       "\"%1\" wird als %3 geschrieben: von den Regeln bei einer Änderung von \"%5\" gesetzt"}},
+    {Difference::Kind::RuledNotRead,
+     {"\"%1\" is %2 in the project, not %3 as stored: set by the rules on a change of \"%5\", the upload does not "
+      "read it",
+      "\"%1\" ist im Projekt %2, nicht %3 wie gespeichert: von den Regeln bei einer Änderung von \"%5\" gesetzt, beim "
+      "Lesen aus dem Gerät nicht gelesen"}},
     {Difference::Kind::ChangedInProject,
      {"\"%1\" is %2 in the project after the download (%3 was sent)",
       "\"%1\" ist nach dem Schreiben im Projekt %2 (%3 wurde gesendet)"}},
@@ -58,6 +63,9 @@ const DifferenceRow kDifferenceLines[] = {
 
 const Words kSentByRulesUncaused = {"\"%1\" is sent as %3: set by the rules",
                                     "\"%1\" wird als %3 geschrieben: von den Regeln gesetzt"};
+const Words kRuledNotReadUncaused = {
+    "\"%1\" is %2 in the project, not %3 as stored: set by the rules, the upload does not read it",
+    "\"%1\" ist im Projekt %2, nicht %3 wie gespeichert: von den Regeln gesetzt, beim Lesen aus dem Gerät nicht gelesen"};
 
 // Why a value was not sent.
 struct NotSentRow {
@@ -405,9 +413,10 @@ QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage languag
                 now = WithUnit(difference.taken, difference.unit);
             const QString before = difference.kind == Difference::Kind::Refused ? reason : difference.sent;
             // A rule's value whose cause is not known is named without one.
-            const Words& words = difference.kind == Difference::Kind::SentByRules && difference.cause.isEmpty()
-                                     ? kSentByRulesUncaused
-                                     : row.words;
+            const bool uncaused = difference.cause.isEmpty();
+            const Words& words = difference.kind == Difference::Kind::SentByRules && uncaused    ? kSentByRulesUncaused
+                                 : difference.kind == Difference::Kind::RuledNotRead && uncaused ? kRuledNotReadUncaused
+                                                                                                : row.words;
             lines << Fill(In(words, language), {named, now, before, reason, difference.cause});
         }
     return lines;

@@ -65,6 +65,8 @@ Outcome EveryKind()
     Difference ruled = Item(Kind::SentByRules, "aidpXdScale100", "250", "");
     ruled.source = Difference::Source::Rule;
     ruled.cause = QStringLiteral("ptrbScaleIn100");
+    Difference notRead = Item(Kind::RuledNotRead, "ttrbPrimaryValueRange0", "20", "10");
+    notRead.source = Difference::Source::Rule;
     outcome.differences = {refused,
                            taken,
                            warned,
@@ -73,6 +75,7 @@ Outcome EveryKind()
                            Item(Kind::MissingKept, "ptrbLowFlowCutOff", "", "12"),
                            unsent,
                            ruled,
+                           notRead,
                            Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7"),
                            givenBack};
     // Why it ended there, and why the lock was not written again.

@@ -459,3 +459,60 @@ TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
             EXPECT_NEAR(kept.value(QStringLiteral("pvUpperRange")).toDouble(), rangePa / 1e3, 1e-4 * rangePa / 1e3);
         }
 }
+
+// A 138 with the flow function off: an upload reads no value of the
+// temperature block, so the project keeps its stored temperature range, and
+// a range without a span (20 to 20 degC) the rules widen to the minimum span
+// as the project opens. Every value the rules set is named with the value
+// stored, wherever the project's values are shown, read or sent: show as the
+// project opens, the upload that stores the widened range, the download that
+// does not send it.
+TEST_F(AProject, ARangeTheRulesWidenWithoutAReadIsNamedWhereverItGoes)
+{
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    ASSERT_EQ(installation.Register(138).exitCode, 0);
+    const QString memory = dir.filePath(QStringLiteral("memory-138.json"));
+    staged::Simulator device({QStringLiteral("--device-type"), QStringLiteral("138"), QStringLiteral("--mv"),
+                              QStringLiteral("off"), QStringLiteral("--memory"), memory});
+    ASSERT_TRUE(device.Listening());
+    const QString project = dir.filePath(QStringLiteral("flow-off-138"));
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    const QStringList transfer{QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                               QStringLiteral("120")};
+    ASSERT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), QStringLiteral("138")}).exitCode, 0);
+    ProgramRun run = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QByteArray edited = Bytes(instance);
+    for (const char* end : {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100"})
+        edited = staged::Edited(edited, QLatin1String(end), QStringLiteral("20"));
+    staged::Write(instance, edited);
+
+    static const QRegularExpression kOpened(
+        QStringLiteral("(ttrbPrimaryValueRange(0|100)) is '([^']+)' in the project, not '20' as stored \\(set as the project opened\\)"));
+    run = installation.Frame({QStringLiteral("show"), project});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QRegularExpressionMatch opened = kOpened.match(run.err);
+    ASSERT_TRUE(opened.hasMatch()) << run.err.toStdString();
+    const QString widened = opened.captured(1);
+    const QString held = opened.captured(3);
+
+    run = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"%1\" is %2 in the project, not 20 as stored: set by the rules")
+                                     .arg(widened, held)))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the upload does not read it"))) << run.err.toStdString();
+    EXPECT_EQ(staged::Stored(Bytes(instance), widened), held);
+
+    // Stored as the upload named it: the download names it as not sent.
+    run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+    device.StopAndLog();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"%1\" is not sent to this device (%2 in the project): the flow function is off")
+                                     .arg(widened, held)))
+        << run.err.toStdString();
+    // The device keeps its own range.
+    const QJsonObject parameters = QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("parameters")).toObject();
+    EXPECT_NE(parameters.value(widened).toVariant().toString(), held);
+}
