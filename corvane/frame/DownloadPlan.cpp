@@ -152,7 +152,7 @@ DownloadPlan::Refusal DownloadPlan::NobodysProject(const applet::clsAppletItemMa
 }
 
 DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemManager& manager,
-                                                   const QStringList& unanswered)
+                                                   const QStringList& unanswered, QList<int32_t>& taken)
 {
     for (const QString& name : kIdentity) {
         const int32_t handle = manager.HandleOf(name);
@@ -171,15 +171,10 @@ DownloadPlan::Refusal DownloadPlan::LackedIdentity(const applet::clsAppletItemMa
             refusal.items = QStringList{item->Name()};
             return refusal;
         }
-        const QVariant& taken = item->Initial();
-        if (applet::ItemValue::Equal(item->Type(), taken, item->Shadow()))
-            continue;
-        Refusal refusal;
-        refusal.kind = Refusal::Kind::IdentityLacked;
-        refusal.items = QStringList{item->Name()};
-        refusal.values = {{item->Name(), applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style()),
-                           applet::ItemValue::ToText(item->Type(), taken, item->Style()), QString()}};
-        return refusal;
+        // The rules ran on the default even where the project holds the device's value since.
+        if (!applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())
+            || !applet::ItemValue::Equal(item->Type(), item->Initial(), item->Shadow()))
+            taken << handle;
     }
     return Refusal{};
 }

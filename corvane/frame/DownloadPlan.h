@@ -6,7 +6,8 @@
 // the device holds them, a value of the project's the chain does not carry
 // is named with why, a project nobody gave a value sends nothing, one that
 // lacks a value the rules judge by sends nothing of what they made of
-// another device's, and a range the device would not hold as sent
+// another device's but takes the device's identity first, and a range the
+// device would not hold as sent
 // (narrower than its minimum span, as this device answered it) is refused
 // by name, before anything reaches the device.
 #include "platform/comm/TransferOutcome.h"
@@ -53,14 +54,15 @@ public:
     // defaults and what the rules made of them) sends nothing; no refusal
     // when someone gave it one.
     static Refusal NobodysProject(const applet::clsAppletItemManager& manager);
-    // Why a project that lacks a value of the device's the rules judge every
-    // other value by (its revision, software specifics, module, flow
-    // function), where the device holds it otherwise, sends nothing: the
-    // rules made the project's values of another device. One this device's
-    // value of is not known yet is refused as not known, unless the device
-    // never answers it (`unanswered`: another fieldbus's); no refusal when
-    // it lacks none.
-    static Refusal LackedIdentity(const applet::clsAppletItemManager& manager, const QStringList& unanswered);
+    // The values of the device's the rules judge every other value by (its
+    // revision, software specifics, module, flow function) that the project
+    // lacks and the device holds otherwise (by handle, into `taken`): the
+    // project takes them before the rules run again on the user's values.
+    // One this device's value of is not known yet is refused as not known,
+    // unless the device never answers it (`unanswered`: another fieldbus's);
+    // no refusal otherwise.
+    static Refusal LackedIdentity(const applet::clsAppletItemManager& manager, const QStringList& unanswered,
+                                  QList<int32_t>& taken);
     // The device's values the rules judge every other value by.
     static const QStringList kIdentity;
     // The first range the chain of these sequences writes narrower than

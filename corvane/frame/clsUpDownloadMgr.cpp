@@ -805,20 +805,17 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
         // what they made of another device's.
         if (refusal.kind == Refusal::Kind::None && manager)
             refusal = DownloadPlan::NobodysProject(*manager);
+        QList<comm::TransferOutcome::Difference> identityTaken;
         if (refusal.kind == Refusal::Kind::None && manager) {
             // Of those, what this device answers: an item of another
             // fieldbus's is none of its own.
             QStringList unanswered = DownloadPlan::kIdentity;
             UploadReaders(*manager, unanswered);
-            refusal = DownloadPlan::LackedIdentity(*manager, unanswered);
+            QList<int32_t> identity;
+            refusal = DownloadPlan::LackedIdentity(*manager, unanswered, identity);
+            if (none() && !identity.isEmpty())
+                identityTaken = TakeLackedIdentity(*manager, identity);
         }
-        // The check the window runs at connect, on what the chain will send:
-        // the dataset's module, cell and function against the device's.
-        if (none())
-            refusal = DatasetRefusal();
-        // A range the device would not hold as sent.
-        if (none())
-            refusal = DownloadPlan::SpanTheDeviceChanges(*manager, ChainFrom(name), *m_converter);
         // What the device holds of its lock and its tag, before anything is written.
         if (none())
             KeepLockAndTag(*manager, name);
@@ -828,18 +825,18 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
             refusal = KeepDevicesValues(*manager, name);
         for (auto range = givenBack.crbegin(); range != givenBack.crend(); ++range)
             m_devicesValueDifferences.prepend(RangeGivenBack(*range));
+        for (auto taken = identityTaken.crbegin(); taken != identityTaken.crend(); ++taken)
+            m_devicesValueDifferences.prepend(*taken);
         if (const auto records = RecordManager(); none() && records)
             connect(records.get(), &clsRecordMgr::WriteStarting, this, &clsUpDownloadMgr::BeforeRecordWrite,
                     Qt::UniqueConnection);
         if (const auto records = RecordManager(); none() && records)
             connect(records.get(), &clsRecordMgr::RecordEnded, this, &clsUpDownloadMgr::RecordEnded,
                     Qt::UniqueConnection);
-        // Every value the chain will send is checked once the pairs agree.
+        // What the chain will send, once the pairs agree and the project
+        // holds the device's values it lacked, as far as they are known.
         if (none())
-            refusal = CheckBeforeWriting(*manager, name);
-        // The device judges the curve only once its table is written.
-        if (none() && ChainFrom(name).contains(kSetUserCurve, Qt::CaseInsensitive))
-            refusal = FallingCurve(*manager);
+            refusal = ChainRefusal(*manager, name);
         if (none()) {
             KeepSentValues(*manager, name);
             KeepUnsentValues(*manager, name);
@@ -921,13 +918,7 @@ void clsUpDownloadMgr::RecordEnded(const QString& record)
     Refusal refusal;
     try {
         TakeKnownDevicesValues();
-        refusal = DatasetRefusal();
-        if (refusal.kind == Refusal::Kind::None)
-            refusal = DownloadPlan::SpanTheDeviceChanges(*manager, ChainFrom(m_chainHead), *m_converter);
-        if (refusal.kind == Refusal::Kind::None)
-            refusal = CheckBeforeWriting(*manager, m_chainHead);
-        if (refusal.kind == Refusal::Kind::None && ChainFrom(m_chainHead).contains(kSetUserCurve, Qt::CaseInsensitive))
-            refusal = FallingCurve(*manager);
+        refusal = ChainRefusal(*manager, m_chainHead);
     } catch (const automation::ComError& error) {
         refusal = RuleRefusal(error);
     } catch (const std::exception& error) {
@@ -982,7 +973,9 @@ void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manage
     for (const TagRow& row : kTagItems) {
         const QString name = QLatin1String(row.item);
         const applet::AppletItem* item = manager.Item(manager.HandleOf(name));
-        if (!item || !item->IsShadowValid() || !description)
+        // A tag nobody gave is not sent: the device keeps its own.
+        if (!item || !item->IsShadowValid() || !description
+            || manager.SourceOf(item->Handle()).kind == applet::ValueSource::Default)
             continue;
         // The device keeps packed ASCII: upper case, blanks at the end.
         const QString device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style()).trimmed();
@@ -1008,6 +1001,24 @@ void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manage
         if (!carrier.isEmpty())
             m_outcome.tagChanges << comm::TransferOutcome::TagChange{row.field, name, device, project, carrier};
     }
+}
+
+comm::TransferOutcome::Refusal clsUpDownloadMgr::ChainRefusal(const applet::clsAppletItemManager& manager,
+                                                             const QString& first)
+{
+    // In the order the device meets it: the dataset as a whole against the
+    // device (module, cell, function), each range against this device's
+    // minimum span, every value against its item as its record carries it,
+    // and the curve, which the device judges only once its table is written.
+    const QStringList chain = ChainFrom(first);
+    Refusal refusal = DatasetRefusal();
+    if (refusal.kind == Refusal::Kind::None)
+        refusal = DownloadPlan::SpanTheDeviceChanges(manager, chain, *m_converter);
+    if (refusal.kind == Refusal::Kind::None)
+        refusal = CheckBeforeWriting(manager, first);
+    if (refusal.kind == Refusal::Kind::None && chain.contains(kSetUserCurve, Qt::CaseInsensitive))
+        refusal = FallingCurve(manager);
+    return refusal;
 }
 
 comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first)
@@ -1105,26 +1116,8 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
         TakeDevicesValue(*owner, handle);
     // What the rules derived from a value the project lacked (a range's
     // copies) they derive again from the device's.
-    const auto view = m_view.lock();
-    if (!lacked || !view)
+    if (!lacked || !DeriveAgain(*owner, QStringLiteral("the device's values of what the project lacks were taken")))
         return;
-    // The user's values stay as they are: only what the rules derived from
-    // the values nobody gave follows the device's.
-    QList<QPair<int32_t, QVariant>> users;
-    for (int32_t handle = 1; handle <= owner->ItemCount(); ++handle)
-        if (const applet::AppletItem* item = owner->Item(handle);
-            item && item->IsPersistent() && item->Source().kind == applet::ValueSource::Stored)
-            users.append({handle, item->Value()});
-    if (const QString failure = view->EnterAgain(QStringLiteral("the device's values of what the project lacks were taken"));
-        !failure.isEmpty())
-        applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, failure));
-    for (const auto& [handle, value] : users)
-        if (const applet::AppletItem* item = owner->Item(handle);
-            item && !applet::ItemValue::Equal(item->Type(), item->Value(), value)) {
-            applet::AppletTrace::Info(QStringLiteral("%1: %2 stays the project's %3 as the rules derive again")
-                                          .arg(kSource, item->Name(), applet::ItemValue::ToText(item->Type(), value)));
-            owner->Load(handle, value, applet::ValueSource::Stored);
-        }
     // What was taken stays the device's as it holds it: a rule that reads a
     // value in another unit than the device keeps it in does not convert it.
     for (const int32_t handle : known)
@@ -1135,6 +1128,56 @@ void clsUpDownloadMgr::TakeKnownDevicesValues()
     for (auto& [handle, value] : m_sent)
         if (const applet::AppletItem* item = owner->Item(handle))
             value = item->Value();
+}
+
+bool clsUpDownloadMgr::DeriveAgain(applet::clsAppletItemManager& owner, const QString& how)
+{
+    const auto view = m_view.lock();
+    if (!view)
+        return false;
+    // The user's values stay as they are: only what the rules derived from
+    // the values nobody gave follows the device's.
+    QList<QPair<int32_t, QVariant>> users;
+    for (int32_t handle = 1; handle <= owner.ItemCount(); ++handle)
+        if (const applet::AppletItem* item = owner.Item(handle);
+            item && item->IsPersistent() && item->Source().kind == applet::ValueSource::Stored)
+            users.append({handle, item->Value()});
+    if (const QString failure = view->EnterAgain(how); !failure.isEmpty())
+        applet::AppletTrace::Error(QStringLiteral("%1: %2").arg(kSource, failure));
+    for (const auto& [handle, value] : users)
+        if (const applet::AppletItem* item = owner.Item(handle);
+            item && !applet::ItemValue::Equal(item->Type(), item->Value(), value)) {
+            applet::AppletTrace::Info(QStringLiteral("%1: %2 stays the project's %3 as the rules derive again")
+                                          .arg(kSource, item->Name(), applet::ItemValue::ToText(item->Type(), value)));
+            owner.Load(handle, value, applet::ValueSource::Stored);
+        }
+    return true;
+}
+
+QList<comm::TransferOutcome::Difference> clsUpDownloadMgr::TakeLackedIdentity(applet::clsAppletItemManager& manager,
+                                                                            const QList<int32_t>& identity)
+{
+    QList<comm::TransferOutcome::Difference> taken;
+    for (const int32_t handle : identity) {
+        const applet::AppletItem* item = manager.Item(handle);
+        if (!item || !item->IsShadowValid())
+            continue;
+        const QString device = applet::ItemValue::ToText(item->Type(), item->Shadow(), item->Style());
+        if (!manager.Write(handle, item->Shadow(), applet::WriteOrigin::Adjust))
+            applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value %3").arg(kSource, item->Name(), device));
+        applet::AppletTrace::Info(QStringLiteral("%1: the project lacks %2, which the rules judge its values by: it takes "
+                                                 "the device's %3")
+                                      .arg(kSource, item->Name(), device));
+        taken << ItemDifference(comm::TransferOutcome::Difference::Kind::MissingKept, *item, QString(), device);
+    }
+    DeriveAgain(manager, QStringLiteral("the device's values the rules judge the others by were taken"));
+    // They stay the device's as it holds them, whatever a rule made of them.
+    for (const int32_t handle : identity)
+        if (const applet::AppletItem* item = manager.Item(handle);
+            item && item->IsShadowValid() && !applet::ItemValue::Equal(item->Type(), item->Value(), item->Shadow())
+            && !manager.Write(handle, item->Shadow(), applet::WriteOrigin::Adjust))
+            applet::AppletTrace::Error(QStringLiteral("%1: %2 does not take the device's value").arg(kSource, item->Name()));
+    return taken;
 }
 
 QStringList clsUpDownloadMgr::UploadReaders(const applet::clsAppletItemManager& manager, QStringList& items)

@@ -127,6 +127,11 @@ private:
     // send, checked against its item and encoded as its record sends it;
     // "" when all fit, else which item of which record does not and why.
     comm::TransferOutcome::Refusal CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    // Everything the chain that begins with first will send, judged before
+    // its first write (as it derives, and again once the device's values read
+    // first are taken): the dataset against the device, the ranges against
+    // its minimum spans, each value (CheckBeforeWriting), the user curve.
+    comm::TransferOutcome::Refusal ChainRefusal(const applet::clsAppletItemManager& manager, const QString& first);
     // Keeps in the outcome whether the device and the dataset hold the
     // write lock, and what the chain beginning with first gives the device
     // of its tag and descriptor (as the device last answered them).
@@ -171,6 +176,14 @@ private:
     // one the project lacked is among them, the rules derive again what
     // they derived from it as the values entered.
     void TakeKnownDevicesValues();
+    // The rules derive again (how, for the trace) from what the project now
+    // holds, the user's values kept as they are; false without a view.
+    bool DeriveAgain(applet::clsAppletItemManager& owner, const QString& how);
+    // The project takes the device's values the rules judge every other
+    // value by that it lacked (identity, by handle) and the rules derive
+    // again from them; each one named as the device's value kept.
+    QList<comm::TransferOutcome::Difference> TakeLackedIdentity(applet::clsAppletItemManager& manager,
+                                                                const QList<int32_t>& identity);
     // A write record is about to be sent: the device's values it carries.
     void BeforeRecordWrite(const QString& record);
     // The items of the project's that hold a value of their own (other than

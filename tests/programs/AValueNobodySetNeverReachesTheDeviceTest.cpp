@@ -3,11 +3,16 @@
 // download is refused before the first write, leaving the project file as it
 // was; a range item the stored project lacks is the device's, or the download
 // is refused by its name before anything is written. `show --sources` tells
-// where each value came from.
+// where each value came from. A new project given a few values of the user's
+// sends those, judged by the device's identity, and nothing else.
 #include "tests/programs/StagedPrograms.h"
+#include "sim/DeviceParameters.h"
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -224,4 +229,169 @@ TEST_F(AValueNobodySet, ADevicesValueReadBeforeTheFirstWriteIsCheckedBeforeAnyth
     EXPECT_EQ(kept.value(QStringLiteral("message")).toString().trimmed(), QStringLiteral("HELD BY THE DEVICE"));
 }
 
+// What `show --sources` prints, item by item: its value.
+QHash<QString, QString> SourcedValues(const QString& out)
+{
+    QHash<QString, QString> values;
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (const QStringList columns = line.split(QLatin1Char('\t')); columns.size() >= 3)
+            values.insert(columns[0], columns.mid(2).join(QLatin1Char('\t')).trimmed());
+    return values;
+}
+
+// The stored project with a value of the user's for each item, as a user
+// adds them to the file of a project just made.
+QByteArray WithValues(QByteArray bag, const QList<QPair<QString, QString>>& values)
+{
+    const QByteArray variables = "&lt;/fdt:DtmVariables&gt;";
+    const qsizetype at = bag.indexOf(variables);
+    EXPECT_GE(at, 0);
+    QByteArray added;
+    for (const auto& [item, text] : values)
+        added += "&lt;fdt:DtmVariable name=\"" + item.toUtf8() + "\"&gt;&lt;fdt:Value&gt;&lt;fdt:Display string=\""
+               + text.toUtf8() + "\"/&gt;&lt;/fdt:Value&gt;&lt;/fdt:DtmVariable&gt;";
+    return at < 0 ? bag : bag.insert(at, added);
+}
+
+// A project just made by new that the user gave a few values (texts of the
+// project's drawn from the description, the damping and the range's upper
+// end), on devices ranged and tagged otherwise than their factory: the
+// download takes the device's identity and what the project lacks from the
+// device, sends the user's values and what the rules make of them, and read
+// back the device holds those and its own for everything else. A value of
+// the user's the device cannot hold (a range end beyond its sensor limits)
+// is refused by its name before the first write, device and file unchanged.
+TEST(ANewProjectWithValuesOfTheUsers, SendsThoseAndTheDeviceKeepsItsOwnForEverythingElse)
+{
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    for (int type : {137, 138}) {
+        const ProgramRun registration = installation.Register(type);
+        ASSERT_EQ(registration.exitCode, 0) << type << registration.err.toStdString();
+    }
+    struct Variant {
+        int type;
+        const char* revision;
+        const char* flow;
+    };
+    std::mt19937 random(4711);
+    QTemporaryDir dir;
+    for (const Variant& variant : {Variant{137, "22", "on"}, Variant{138, "21", "off"}, Variant{137, "18", "off"}}) {
+        const QString type = QString::number(variant.type);
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, flow %3")
+                         .arg(type, QLatin1String(variant.revision), QLatin1String(variant.flow))
+                         .toStdString());
+        sim::DeviceParameters parameters;
+        QString error;
+        ASSERT_TRUE(parameters.load(installation.Description(variant.type) + QStringLiteral("Trivex.tdx"), error))
+            << error.toStdString();
+        // The texts the user may give a project: a few of them, drawn; every
+        // value of the project's is compared.
+        QStringList texts;
+        QStringList compared;
+        for (const applet::DescObject& object : parameters.description().objects) {
+            if (object.owner != applet::ItemOwner::Project || !object.persistent
+                || object.scope != applet::ObjectScope::Device)
+                continue;
+            compared << object.name;
+            if ((object.type == applet::ItemType::Text || object.type == applet::ItemType::PackedAscii)
+                && !object.dateText && object.kind == QLatin1String("configuration"))
+                texts << object.name;
+        }
+        ASSERT_GE(texts.size(), 3);
+        std::shuffle(texts.begin(), texts.end(), random);
+        QList<QPair<QString, QString>> users;
+        for (const QString& item : texts.mid(0, 3))
+            users.append({item, QStringLiteral("U%1").arg(random() % 1000)});
+        users.append({QStringLiteral("ptrbDamping"), QStringLiteral("2.5")});
+        users.append({QStringLiteral("ptrbScaleIn100"), QStringLiteral("150")});
+
+        const QString memory = dir.filePath(QStringLiteral("memory-%1-%2.json").arg(type, QLatin1String(variant.revision)));
+        // Tagged, with a message and a temperature range of its own.
+        const QJsonObject own{{QStringLiteral("tag"), QStringLiteral("DEVN")},
+                              {QStringLiteral("message"), QStringLiteral("HELD BY THE DEVICE")}};
+        const QJsonObject range{{QStringLiteral("ttrbPrimaryValueRange0"), QStringLiteral("-33")},
+                                {QStringLiteral("ttrbPrimaryValueRange100"), QStringLiteral("133")}};
+        Write(memory, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
+                                                {QStringLiteral("parameters"), range},
+                                                {QStringLiteral("device"), own}})
+                          .toJson());
+        Simulator device({QStringLiteral("--device-type"), type, QStringLiteral("--revision"), QLatin1String(variant.revision),
+                          QStringLiteral("--mv"), QLatin1String(variant.flow), QStringLiteral("--memory"), memory});
+        ASSERT_TRUE(device.Listening());
+        const QStringList transfer = {QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                      QStringLiteral("120")};
+        // What the device holds, read into a project of its own.
+        const auto readBack = [&](const QString& name) {
+            const QString project = dir.filePath(name);
+            EXPECT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), type}).exitCode, 0);
+            const ProgramRun read = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+            EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+            return SourcedValues(installation.Frame({QStringLiteral("show"), project, QStringLiteral("--sources")}).out);
+        };
+        const QString tag = type + QLatin1Char('-') + QLatin1String(variant.revision);
+        const QHash<QString, QString> held = readBack(QStringLiteral("held-") + tag);
+        ASSERT_EQ(held.value(QStringLiteral("_tagHart")), QStringLiteral("DEVN"));
+
+        const QString project = dir.filePath(QStringLiteral("new-") + tag);
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        ASSERT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), type}).exitCode, 0);
+        const QByteArray created = Bytes(instance);
+
+        // Beyond the device's sensor limits: refused by name, nothing written.
+        QList<QPair<QString, QString>> beyond = users;
+        beyond.last().second = QStringLiteral("1000000");
+        const QByteArray unfit = WithValues(created, beyond);
+        Write(instance, unfit);
+        ProgramRun run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("download failed: refused before the first write: .*ptrbScaleIn100"))))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+        EXPECT_EQ(Bytes(instance), unfit) << "a refused download rewrote the project file";
+        const QHash<QString, QString> unchanged = readBack(QStringLiteral("refused-") + tag);
+        for (const QString& item : compared)
+            EXPECT_EQ(unchanged.value(item), held.value(item)) << item.toStdString() << ": a refused download changed the device";
+
+        const QByteArray given = WithValues(created, users);
+        Write(instance, given);
+        run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("download finished: success"))) << run.err.toStdString();
+        // The rules judged the user's values by the device's revision.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("\"pbSoftwareRevisionHART\" is missing from the project: the device keeps its value ")
+                                     + QLatin1String(variant.revision)))
+            << run.err.toStdString();
+        // What the rules sent they made of the user's values, never of a default.
+        static const QRegularExpression kRuled(QStringLiteral("\"([^\"]+)\" is sent as [^\n]*: set by the rules( on a change of \"([^\"]+)\")?"));
+        QStringList ruled;
+        for (auto match = kRuled.globalMatch(run.err); match.hasNext();) {
+            const QRegularExpressionMatch line = match.next();
+            ruled << line.captured(1);
+            EXPECT_TRUE(std::any_of(users.cbegin(), users.cend(), [&](const auto& user) { return user.first == line.captured(3); }))
+                << line.captured(0).toStdString();
+        }
+
+        const QHash<QString, QString> after = readBack(QStringLiteral("after-") + tag);
+        QStringList userTexts;
+        for (const auto& [item, text] : users) {
+            userTexts << text.toUpper();
+            if (run.err.contains(QStringLiteral("\"%1\" is not sent to this device").arg(item)))
+                EXPECT_EQ(after.value(item), held.value(item)) << item.toStdString();
+            else
+                EXPECT_EQ(after.value(item).toUpper(), text.toUpper()) << item.toStdString();
+        }
+        int kept = 0;
+        for (const QString& item : compared) {
+            if (std::any_of(users.cbegin(), users.cend(), [&](const auto& user) { return user.first == item; })
+                || ruled.contains(item) || !held.contains(item) || userTexts.contains(after.value(item).toUpper()))
+                continue;
+            EXPECT_EQ(after.value(item), held.value(item)) << item.toStdString() << " is no longer the device's own";
+            ++kept;
+        }
+        EXPECT_GT(kept, 100);
+    }
+}
+
 } // namespace
+
