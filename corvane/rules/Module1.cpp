@@ -170,8 +170,9 @@ void AdjustRangeWithMinSpan(IChangeUnitValue& converter, clsAppItem& first, clsA
                             clsAppItem& lowerLimit, clsAppItem& upperLimit, const QVariant& limitUnit,
                             std::optional<bool> firstIsLower, double limitMargin)
 {
-    if (lowerLimit.Manager() && lowerLimit.Manager()->StoredBoundsHoldNothingNow() && NoDevicesAnswer(lowerLimit) && NoDevicesAnswer(upperLimit)
-        && NoDevicesAnswer(minSpan))
+    const auto& manager = lowerLimit.Manager();
+    if (manager && manager->StoredBoundsHoldNothingNow() && NoDevicesAnswer(lowerLimit)
+        && NoDevicesAnswer(upperLimit) && NoDevicesAnswer(minSpan))
         return;
     const int32_t range = UnitOf(rangeUnit, "rangeUnit");
     const int32_t work = UnitOf(workUnit, "workUnit");
