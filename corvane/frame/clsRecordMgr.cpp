@@ -11,6 +11,8 @@
 #include "platform/applet/Description.h"
 #include "platform/applet/TdxFileParser.h"
 #include "platform/applet/UnitTable.h"
+#include "platform/applet/ValueEncoding.h"
+#include "platform/applet/ItemValue.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
 #include "platform/comm/hart/HartStatus.h"
@@ -74,6 +76,10 @@ const QString kSetUpperRangeValue = QStringLiteral("Read_Write_PTRB_SET_UPPER_RA
 
 // Record states that mean "no valid response" (failed read/write without answer or too short).
 const std::initializer_list<int> kHartNoResponseStates = {17, 18, 33, 34};
+// Record states the record runner ends at once, without a repeat: an answer
+// refused as no answer to its request, and a request never built.
+const std::initializer_list<int> kInvalidAnswerStates = {19, 35};
+const std::initializer_list<int> kNotSentStates = {21, 37};
 const std::initializer_list<int> kFailedStates = {16, 32};
 const std::initializer_list<int> kFieldbusIgnoredStates = {18, 34};
 
@@ -320,6 +326,8 @@ void clsRecordMgr::recordItem_StatusChanged(const QString& name, int status)
 
 void clsRecordMgr::HartRules(clsRecordItem& record, int status, const QByteArray& response)
 {
+    if (Contains(kInvalidAnswerStates, status) || Contains(kNotSentStates, status))
+        return; // ended by the runner: the transfer fails there
     if (Contains(kHartNoResponseStates, status)) {
         RepeatBounded(record, QStringLiteral("no valid response (state %1)").arg(status));
         return;
@@ -436,7 +444,7 @@ void clsRecordMgr::NoteWritten(const QString& name, int status, const QByteArray
     // whether the device carried it out is known once a later request goes
     // out (the connection sends one at a time, after the answer before it).
     // A request that never went out has no response either.
-    const bool answered = response.size() >= 2 && !Contains(kHartNoResponseStates, status);
+    const bool answered = response.size() >= 2 && !NoValidAnswer(status);
     if (!response.isEmpty() && !m_stoppedInFlight.isEmpty())
         m_written << std::exchange(m_stoppedInFlight, QString());
     if (status == applet::RecordState::Ready && name.compare(m_writing, Qt::CaseInsensitive) == 0) {
@@ -450,10 +458,10 @@ void clsRecordMgr::NoteWritten(const QString& name, int status, const QByteArray
 
 void clsRecordMgr::NoteFailure(const QString& name, int status, const QByteArray& response)
 {
-    if (Contains(kFailedStates, status) || Contains(kHartNoResponseStates, status)) {
+    if (Contains(kFailedStates, status) || NoValidAnswer(status)) {
         if (!m_failure.record.isEmpty())
             return;
-        const bool answered = !Contains(kHartNoResponseStates, status) && response.size() >= 2;
+        const bool answered = !NoValidAnswer(status) && response.size() >= 2;
         // A request that never went out waited behind the write stopped on
         // its way: that write is the one left without an answer.
         if (response.isEmpty() && !m_stoppedInFlight.isEmpty()) {
@@ -461,10 +469,48 @@ void clsRecordMgr::NoteFailure(const QString& name, int status, const QByteArray
             return;
         }
         m_failure = Failure{name, ByteAt(response, 0), answered ? ByteAt(response, 1) : -1, !response.isEmpty()};
+        if (Contains(kInvalidAnswerStates, status))
+            m_failure.noAnswer = NoAnswer::Invalid;
+        if (Contains(kNotSentStates, status)) {
+            m_failure.noAnswer = NoAnswer::NotSent;
+            m_failure.sent = false;
+            m_failure.notEncoded = NotEncoded(name);
+        }
     } else if (status != applet::RecordState::Ready) {
         // Sent again: it fails only if the repeat does.
         ForgetFailure(name);
     }
+}
+
+bool clsRecordMgr::NoValidAnswer(int status)
+{
+    return Contains(kHartNoResponseStates, status) || Contains(kInvalidAnswerStates, status)
+           || Contains(kNotSentStates, status);
+}
+
+comm::TransferOutcome::Value clsRecordMgr::NotEncoded(const QString& recordName) const
+{
+    // The first field of the request that cannot carry its item's value, as
+    // the record runner found it when it built the request.
+    const auto description = m_manager ? m_manager->GetDescription() : nullptr;
+    const applet::DescRecord* described = description ? description->FindRecord(recordName) : nullptr;
+    QByteArray data(described ? described->requestLength : 0, '\0');
+    for (const applet::FieldLayout& field : described ? described->request : QList<applet::FieldLayout>()) {
+        if (field.item.isEmpty())
+            continue;
+        const applet::AppletItem* item = m_manager->Item(m_manager->HandleOf(field.item));
+        if (!item)
+            return {field.item, QString(), QString(), QString()};
+        if (!applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data)) {
+            // As the user reads it, whatever form the item stores it in.
+            QString text;
+            int32_t failed = 0;
+            m_manager->fncReadString(item->Handle(), text, false, failed);
+            return {field.item, QString(), failed == 0 ? text : applet::ItemValue::ToText(item->Type(), item->Value()),
+                    QString()};
+        }
+    }
+    return {};
 }
 
 void clsRecordMgr::ForgetFailure(const QString& name)

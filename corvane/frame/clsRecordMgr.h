@@ -77,11 +77,17 @@ public:
     // without a valid answer). A record sent again (a busy device's, the
     // user's Retry) has not failed unless its repeat fails; a response the
     // rules accept is no failure.
+    using NoAnswer = comm::TransferOutcome::NoAnswer;
     struct Failure {
         QString record;
         int command = -1;
         int responseCode = -1;
         bool sent = true; // false: its request never went out
+        // Without a response code: whether none came, one was refused as
+        // invalid, or the request could not be built (then the value its
+        // field cannot carry).
+        NoAnswer noAnswer = NoAnswer::Lost;
+        comm::TransferOutcome::Value notEncoded = {};
     };
     const Failure& FirstFailure() const { return m_failure; }
     // The record the device answered busy last, whose repeat is due; empty
@@ -115,6 +121,10 @@ private:
     // Keeps the first failed record of a record state; a repeat forgets it.
     void NoteFailure(const QString& name, int status, const QByteArray& response);
     void ForgetFailure(const QString& name);
+    // Whether a record state is a failure without a valid answer.
+    static bool NoValidAnswer(int status);
+    // The item of a write record whose value its field cannot carry, and that value.
+    comm::TransferOutcome::Value NotEncoded(const QString& recordName) const;
     void HartRules(clsRecordItem& record, int status, const QByteArray& response);
     void FieldbusRules(clsRecordItem& record, int status, const QByteArray& response);
     // A write record the device carried out with a warning (response code):

@@ -249,6 +249,7 @@ void clsUpDownloadMgr::seqUpload_StatusChanged(const QString& name, int status)
             m_uploadIndex = 0; // a new upload begins
             BeginTransfer(false);
         }
+        NoteStep(name);
         m_uploadRunning = true;
         m_uploadPhase = kPhaseNone;
         m_abortPending = false;
@@ -378,6 +379,8 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
             m_sequences.Item(name)->DoAction(applet::SequenceAction::Stop);
             return;
         }
+        if (m_downloadRunning)
+            NoteStep(name);
         // Any other sequence begins no chain: a page that writes one block
         // itself (the curve tab's Write) writes that block and nothing else.
         if (m_downloadRunning) {
@@ -417,7 +420,7 @@ void clsUpDownloadMgr::seqDownload_StatusChanged(const QString& name, int status
     if (Halt failure = StepFailure(name); failure.Ended()) {
         // Cut off mid-way: the device holds part of the dataset.
         m_downloadIndex = 0;
-        if (HeadCancelled())
+        if (StoppedByFrame())
             RestoreLockAfter(name, StoppedIn(name), End::Stopped);
         else
             RestoreLockAfter(name, CutOff(failure), End::Failed);
@@ -547,6 +550,7 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
         // download that ran, and keeps the reason of the refusal.
         if (!DeriveBeforeDownload(name))
             return;
+        NoteStep(name);
         m_initialDownloadRunning = true;
         m_sequences.Item(name)->DoAction(applet::SequenceAction::Run);
     } else if (status == applet::SequenceState::Ready && m_initialDownloadRunning) {
@@ -554,7 +558,7 @@ void clsUpDownloadMgr::seqInitialDownload_StatusChanged(const QString& name, int
         m_abortRestoring = false;
         if (Halt failure = StepFailure(name); failure.Ended()) {
             // Stopped from outside (the frame's cancel), or failed.
-            if (HeadCancelled())
+            if (StoppedByFrame())
                 RestoreLockAfter(name, StoppedIn(name), End::Stopped);
             else
                 RestoreLockAfter(name, CutOff(failure), End::Failed);
@@ -1519,6 +1523,17 @@ clsUpDownloadMgr::Halt clsUpDownloadMgr::StoppedIn(const QString& sequence)
                       .arg(sequence, m_outcome.busyRecord)};
 }
 
+bool clsUpDownloadMgr::StoppedByFrame()
+{
+    // A record ended at once (its answer refused as invalid, its request not
+    // built) stops its sequence as a cancel does: that step failed.
+    const auto records = RecordManager();
+    if (records && !records->FirstFailure().record.isEmpty()
+        && records->FirstFailure().noAnswer != comm::TransferOutcome::NoAnswer::Lost)
+        return false;
+    return HeadCancelled();
+}
+
 bool clsUpDownloadMgr::HeadCancelled()
 {
     if (m_chainHead.isEmpty())
@@ -1536,10 +1551,13 @@ void clsUpDownloadMgr::FailTransfer(const Halt& why, End end, Lock lock)
     const auto records = RecordManager();
     // A record without a valid answer, or a device no longer connected, is
     // a lost connection, whatever stopped the chain then.
+    // An answer refused as invalid, or a request never built, leaves the
+    // connection standing.
     if ((end == End::Failed || end == End::Stopped) && records
         && (!records->Connected()
             || (!records->FirstFailure().record.isEmpty()
-                && records->FirstFailure().responseCode == comm::TransferOutcome::kNoResponseCode)))
+                && records->FirstFailure().responseCode == comm::TransferOutcome::kNoResponseCode
+                && records->FirstFailure().noAnswer == comm::TransferOutcome::NoAnswer::Lost)))
         end = End::ConnectionLost;
     m_outcome.end = end;
     m_outcome.lock = m_outcome.download ? lock : Lock::Untouched;
@@ -1595,6 +1613,8 @@ void clsUpDownloadMgr::Publish()
         m_outcome.failedRecord = failure.record;
         m_outcome.command = failure.command;
         m_outcome.responseCode = failure.responseCode;
+        m_outcome.noAnswer = failure.noAnswer;
+        m_outcome.notEncoded = failure.notEncoded;
         m_outcome.unanswered = records->Unanswered();
     }
     m_restoreWritten.reset();
@@ -1668,6 +1688,12 @@ bool clsUpDownloadMgr::RecordErrorPassedOver() const
 {
     const auto records = RecordManager();
     return records && records->TransferFailed();
+}
+
+void clsUpDownloadMgr::NoteStep(const QString& name)
+{
+    if (!m_outcome.steps.contains(name, Qt::CaseInsensitive))
+        m_outcome.steps << name;
 }
 
 void clsUpDownloadMgr::ClearRecordErrors()

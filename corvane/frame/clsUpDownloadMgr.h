@@ -231,6 +231,8 @@ private:
     Halt LockNotWritten(const Halt& failure);
     // A download step's failure that cut the download off where it was.
     static Halt CutOff(Halt failure);
+    // Whether the frame cancelled the chain, rather than a record failing its step.
+    bool StoppedByFrame();
     bool HeadCancelled();
     // Ends the running chain as failed (end; the lock as it was left):
     // the outcome told, traced, "2" written, no further step.
@@ -256,6 +258,8 @@ private:
     QString Read(const QString& key);
     std::shared_ptr<clsRecordMgr> RecordManager() const;
     bool RecordErrorPassedOver() const;
+    // A step of the transfer's chain begins: the outcome names its records by it.
+    void NoteStep(const QString& name);
     void ClearRecordErrors();
 
     bool m_registered = false;

@@ -27,6 +27,8 @@ constexpr char kFailureStatus = static_cast<char>(0x80);
 constexpr uint8_t kFailureRespLen = 3;
 
 // Failures after which the client hears only "connection lost".
+constexpr int32_t kInvalidAnswer = 0x8000;
+
 bool IsLinkFailure(int32_t hResult)
 {
     // Time-out, connection lost, invalid answer, and a request the ended session never sent.
@@ -564,6 +566,14 @@ void clsGatewayHART::CompleteTransaction(int32_t hResult, int32_t number)
     RemoveTransaction(number, m_inFlight);
     if (applet::IsResponseSuccess(hResult))
         return;
+    // An answer that was no answer to its request was refused by the
+    // server, whose session stands: the request fails, the connection does
+    // not, so that a download cut off there can lock the device again.
+    if (hResult == kInvalidAnswer && m_linkState == 2 && m_connectPhase == 3) {
+        Debugging::TraceError(QStringLiteral("HART gateway: transaction ") + TransactionKey(number)
+                              + QStringLiteral(" got an invalid answer, refused; the connection stands"));
+        return;
+    }
     Debugging::TraceError(QStringLiteral("HART gateway: transaction ") + TransactionKey(number)
                           + QStringLiteral(" failed with ") + Hex8(hResult) + QStringLiteral("; the connection ends"));
     const int32_t previous = m_linkState;

@@ -26,6 +26,8 @@ constexpr int16_t kLockMayBeOffText = 3907;      // "The device may be left with
 constexpr int16_t kNothingWrittenText = 3908;    // "Nothing was written to the device."
 constexpr int16_t kAbortedText = 3909;           // "The transfer was aborted."
 constexpr int16_t kAnswerLostText = 3924;        // "Command %1 of the step "%2" was sent, but its answer was lost: ..."
+constexpr int16_t kAnswerRefusedText = 4241;     // "Command %1 of the step "%2" was sent, but what came back was no answer ..."
+constexpr int16_t kNotEncodedText = 4242;        // "The value %2 of "%1" cannot be sent to the device: ..."
 constexpr int16_t kNotWrittenText = 3925;        // "The data were not written to the device: %1"
 constexpr int16_t kReadOtherwiseText = 3934;     // "Data read from the device. Please note:\n%1"
 constexpr int16_t kWriteFailedNothingText = 3937; // "Writing the data to the device failed."
@@ -512,12 +514,21 @@ QString Lines(const comm::TransferOutcome& outcome, const LabelOf& labelOf, cons
     // The failed record is the one whose answer was lost: its command and step, once.
     const bool lostAnswerTold = commandKnown && !answered && !outcome.unanswered.isEmpty()
                                 && outcome.failedRecord.compare(outcome.unanswered, Qt::CaseInsensitive) == 0;
-    if (commandKnown && answered && !RefusalNoted(outcome))
+    const bool notSent = outcome.noAnswer == Outcome::NoAnswer::NotSent && !outcome.failedRecord.isEmpty();
+    if (notSent) {
+        const RefusalWords words(labelOf, valueOf);
+        const QString& item = outcome.notEncoded.item;
+        lines << global::FillPlaceholders(global::LoadLocalizedText(kNotEncodedText),
+                                          {item.isEmpty() ? StepOfRecord(outcome.failedRecord, labelOf) : words.Label(item),
+                                           item.isEmpty() ? QString() : words.Value(item, outcome.notEncoded.project)});
+    } else if (commandKnown && answered && !RefusalNoted(outcome))
         lines << global::FillPlaceholders(global::LoadLocalizedText(kCommandRefusedText),
                                           {outcome.command, sequenceoutcome::ResponseCodeReason(outcome.responseCode, outcome.command)});
     else if (commandKnown && !answered)
         lines << global::FillPlaceholders(
-            global::LoadLocalizedText(lostAnswerTold ? kAnswerLostText : kCommandUnansweredText),
+            global::LoadLocalizedText(!lostAnswerTold                                   ? kCommandUnansweredText
+                                      : outcome.noAnswer == Outcome::NoAnswer::Invalid ? kAnswerRefusedText
+                                                                                       : kAnswerLostText),
             {outcome.command, StepOfRecord(outcome.unanswered, labelOf)});
     else if (outcome.end == End::ConnectionLost)
         lines << global::LoadLocalizedText(kConnectionLostText);

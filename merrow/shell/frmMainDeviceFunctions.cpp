@@ -420,7 +420,7 @@ bool frmMain::TellTransferEnd(Pending function, bool succeeded)
     const auto labelOf = [&](const QString& name, bool pageOnly) {
         const applet::DescSequence* step =
             !pageOnly && description && description->FindRecord(name)
-                ? description->StepOf(name, outcome.sequence, alongWith)
+                ? description->StepOf(name, outcome.sequence, alongWith, outcome.steps)
                 : nullptr;
         if (const QString known = step ? applet::KnownName(*manager, step->name, global::UserCountryCode()) : QString();
             !known.isEmpty())

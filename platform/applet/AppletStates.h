@@ -26,8 +26,12 @@ constexpr int32_t Stop = 2; // do not run / stop after the running record
 // "&&Record_State&&" + record. A failed response is ReadFailed or WriteFailed
 // plus a variant: + NoResponse when no valid answer came (request refused,
 // connection error, time-out), + ShortResponse when the answer held fewer
-// data bytes than the record's layout; without a variant the device answered
-// with a response code other than 0.
+// data bytes than the record's layout, + InvalidAnswer when an answer came
+// that was no answer to the request (refused by the connection, which
+// stands), + NotSent when the request could not be built from the dataset
+// and never went out; without a variant the device answered with a response
+// code other than 0. The last two end the record at once: sending it again
+// would not make it any more certain what the device did, or build it.
 namespace RecordState {
 constexpr int32_t Ready = 0;
 constexpr int32_t ReadActive = 4;
@@ -36,6 +40,8 @@ constexpr int32_t ReadFailed = 16;
 constexpr int32_t WriteFailed = 32;
 constexpr int32_t NoResponse = 1;
 constexpr int32_t ShortResponse = 2;
+constexpr int32_t InvalidAnswer = 3;
+constexpr int32_t NotSent = 5;
 } // namespace RecordState
 
 // "&&Record_Response_Control&&" + record: the answer to a failed response,

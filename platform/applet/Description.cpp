@@ -108,15 +108,19 @@ const DescSequence* Description::FindSequence(const QString& name) const
 }
 
 const DescSequence* Description::StepOf(const QString& record, const QString& running,
-                                        const QStringList& alongWith) const
+                                        const QStringList& alongWith, const QStringList& ran) const
 {
     const auto holds = [](const DescSequence& sequence, const QString& name) {
         return sequence.records.contains(name, Qt::CaseInsensitive);
     };
+    // Another revision's step that holds the record too never ran.
+    const bool ranOne = std::any_of(sequences.cbegin(), sequences.cend(), [&](const DescSequence& sequence) {
+        return holds(sequence, record) && ran.contains(sequence.name, Qt::CaseInsensitive);
+    });
     const DescSequence* best = nullptr;
     qsizetype bestShared = -1;
     for (const DescSequence& sequence : sequences) {
-        if (!holds(sequence, record))
+        if (!holds(sequence, record) || (ranOne && !ran.contains(sequence.name, Qt::CaseInsensitive)))
             continue;
         if (sequence.name.compare(running, Qt::CaseInsensitive) == 0)
             return &sequence;

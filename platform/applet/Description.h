@@ -157,12 +157,14 @@ public:
     const DescEnumeration* FindEnumeration(const QString& name) const;
     const DescRecord* FindRecord(const QString& name) const;
     const DescSequence* FindSequence(const QString& name) const;
-    // The step (sequence) a record ran in, where several hold it: the
-    // running one, else the one holding most of the records it ran along
-    // with (a revision's own step shows by its other records), else the one
-    // of fewest records, of equals the later (a part of a chain rather than
-    // the whole that repeats it); null when no sequence holds it.
-    const DescSequence* StepOf(const QString& record, const QString& running, const QStringList& alongWith) const;
+    // The step (sequence) a record ran in, where several hold it: among
+    // the steps that ran (all, when none of them holds it), the running
+    // one, else the one holding most of the records it ran along with (a
+    // revision's own step shows by its other records), else the one of
+    // fewest records, of equals the later (a part of a chain rather than the
+    // whole that repeats it); null when no sequence holds it.
+    const DescSequence* StepOf(const QString& record, const QString& running, const QStringList& alongWith,
+                               const QStringList& ran = {}) const;
     const DescMenuEntry* FindMenuEntry(const QString& name) const;
     const DescForm* FindForm(const QString& name) const;
 

@@ -93,8 +93,11 @@ void RecordRunner::Send()
 
     QByteArray request;
     if (!BuildRequest(m_manager, record, request)) {
-        SetState(RecordState::Ready);
-        Finish(RecordOutcome::Failed);
+        // Never sent: no response, not the one an earlier request of it got.
+        m_manager.Write(m_responseHandle, QByteArray(), WriteOrigin::Host);
+        if (!m_record)
+            return;
+        Fail(RecordState::NotSent);
         return;
     }
 
@@ -174,7 +177,7 @@ void RecordRunner::OnResponse(const IoResponse& response)
         AppletTrace::Error(QStringLiteral("Record %1: no valid response (hResult 0x%2)")
                                .arg(record.name)
                                .arg(static_cast<uint32_t>(response.hResult), 8, 16, QLatin1Char('0')));
-        Fail(RecordState::NoResponse);
+        Fail(response.hResult == comm::HResult::InvalidAnswer ? RecordState::InvalidAnswer : RecordState::NoResponse);
         return;
     }
     m_lastAnswered = true;
@@ -232,7 +235,8 @@ void RecordRunner::Fail(int32_t variant)
     m_failedVariant = variant;
     const int32_t state = (record.kind == RecordKind::Write ? RecordState::WriteFailed : RecordState::ReadFailed) + variant;
     const int limit = variant != 0 ? kMaxRepeatsNoAnswer : kMaxRepeatsErrorCode;
-    if (m_manager.HasRegistrations(m_controlHandle) && m_repeats < limit) {
+    const bool repeatable = variant != RecordState::InvalidAnswer && variant != RecordState::NotSent;
+    if (repeatable && m_manager.HasRegistrations(m_controlHandle) && m_repeats < limit) {
         // The watcher may answer from inside the state notification, so the
         // control item is cleared before the state goes up.
         m_waitingForAction = true;

@@ -187,6 +187,9 @@ struct TransferOutcome {
     End end = End::Success;
     // A download writes to the device; an upload only reads it.
     bool download = false;
+    // The steps (sequences) the transfer's chain ran, in the order begun:
+    // the device's revision's own, by which a record is named.
+    QStringList steps;
     // The write records the device carried out, in the order written.
     QStringList written;
     // A write record that was sent and whose answer was lost: the device may
@@ -198,6 +201,17 @@ struct TransferOutcome {
     // (kNoResponseCode: no valid answer came).
     int command = kNoResponseCode;
     int responseCode = kNoResponseCode;
+    // How the failed record went without a valid answer (kNoResponseCode).
+    enum class NoAnswer {
+        Lost,    // none came: the response time ran out, or the connection ended
+        Invalid, // an answer came that was no answer to the request: it was refused,
+                 // the connection stands; the device may have carried the request out
+        NotSent, // the request could not be built from the dataset: it never went out
+    };
+    NoAnswer noAnswer = NoAnswer::Lost;
+    // NotSent: the value the failed record's field cannot carry (`item`, the
+    // project's `project`); empty when it could not be told.
+    Value notEncoded;
     Lock lock = Lock::Untouched;
     // Whether the device's write lock was on when the download began, and
     // whether the dataset's lock, which a download writes last, is on.

@@ -1,4 +1,7 @@
 #include "platform/comm/TransferOutcomeLines.h"
+#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 namespace comm::transferoutcome {
 
@@ -218,10 +221,13 @@ QString WrittenList(const QStringList& records)
 // A record sent whose answer was lost, as the device may have carried it out.
 QString UnansweredText(const TransferOutcome& outcome)
 {
-    return outcome.unanswered.isEmpty()
-               ? QString()
-               : QStringLiteral("; %1 was sent and its answer lost: the device may have carried it out")
-                     .arg(outcome.unanswered);
+    if (outcome.unanswered.isEmpty())
+        return QString();
+    const bool refused = outcome.noAnswer == TransferOutcome::NoAnswer::Invalid
+                         && outcome.unanswered.compare(outcome.failedRecord, Qt::CaseInsensitive) == 0;
+    return (refused ? QStringLiteral("; %1 was sent and its answer refused as invalid: the device may have carried it out")
+                    : QStringLiteral("; %1 was sent and its answer lost: the device may have carried it out"))
+        .arg(outcome.unanswered);
 }
 
 QString Blank(const QString& text)
@@ -259,6 +265,13 @@ QString FailedRecordText(const TransferOutcome& outcome)
 {
     if (outcome.failedRecord.isEmpty())
         return QString();
+    if (outcome.noAnswer == TransferOutcome::NoAnswer::NotSent)
+        return outcome.notEncoded.item.isEmpty()
+                   ? QStringLiteral("record %1 was not sent: its request could not be built").arg(outcome.failedRecord)
+                   : QStringLiteral("record %1 was not sent: the value '%2' of %3 cannot be encoded in its field")
+                         .arg(outcome.failedRecord, outcome.notEncoded.project, outcome.notEncoded.item);
+    if (outcome.noAnswer == TransferOutcome::NoAnswer::Invalid)
+        return QStringLiteral("record %1: the answer was no answer to the request and was refused").arg(outcome.failedRecord);
     if (outcome.responseCode < 0 || outcome.responseCode > 0xFF)
         return QStringLiteral("record %1: no valid response from the device").arg(outcome.failedRecord);
     const auto code = static_cast<uint8_t>(outcome.responseCode);
@@ -435,6 +448,39 @@ QStringList TagChangeLines(const TransferOutcome& outcome)
                          .arg(what, Blank(change.device), Blank(change.project), change.record);
     }
     return lines;
+}
+
+namespace {
+
+// The words a German sentence opens with that are no nouns: only they go on
+// in lower case, as German nouns keep their capital.
+const char* const kGermanOpeners[] = {"Das", "Der", "Die", "Dem", "Den", "Des", "Ein", "Eine", "Einer", "Es",
+                                      "Er", "Sie", "Kein", "Keine", "Nichts", "Dieser", "Diese", "Dieses"};
+
+QString InSentence(const QString& part, TextLanguage language)
+{
+    const qsizetype end = part.indexOf(QRegularExpression(QStringLiteral("[^\\p{L}]")));
+    const QString word = part.left(end < 0 ? part.size() : end);
+    if (word.size() < 2 || !word.at(0).isUpper())
+        return part;
+    bool lowerCase = false;
+    if (language == TextLanguage::German)
+        lowerCase = std::any_of(std::begin(kGermanOpeners), std::end(kGermanOpeners),
+                                [&word](const char* opener) { return word == QLatin1String(opener); });
+    else // an acronym ("HART", "PID") or a name in capitals stays
+        lowerCase = word.mid(1) == word.mid(1).toLower();
+    return lowerCase ? part.at(0).toLower() + part.mid(1) : part;
+}
+
+} // namespace
+
+QString JoinParts(const QStringList& parts, TextLanguage language)
+{
+    QStringList joined;
+    for (const QString& part : parts)
+        if (!part.isEmpty())
+            joined << (joined.isEmpty() ? part : InSentence(part, language));
+    return joined.join(QStringLiteral("; "));
 }
 
 QStringList NoticeLines(const TransferOutcome& outcome, TextLanguage language)

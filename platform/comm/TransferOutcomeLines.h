@@ -35,6 +35,10 @@ QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage languag
 // descriptor: "the device's tag DEVB becomes DEVA"; nothing for a change
 // whose record did not reach the device.
 QStringList TagChangeLines(const TransferOutcome& outcome);
+// Parts of one sentence joined by "; ", each after the first in sentence
+// case: a part that opens as a sentence of its own ("The device ...", "Das
+// Gerät ...") goes on in lower case; a name or an acronym stays as it is.
+QString JoinParts(const QStringList& parts, TextLanguage language = TextLanguage::English);
 // Every line the command line prints of an outcome before its last line:
 // the differences, then the tag changes.
 QStringList NoticeLines(const TransferOutcome& outcome, TextLanguage language = TextLanguage::English);

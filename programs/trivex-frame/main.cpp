@@ -949,7 +949,7 @@ QString FailureLine(const comm::TransferOutcome& outcome, const QString& connect
         parts << connectionFailure;
     if (!account.isEmpty())
         parts << account;
-    return parts.join(QStringLiteral("; "));
+    return comm::transferoutcome::JoinParts(parts);
 }
 
 // A download cut off by a signal or its time-out has unlocked the device
@@ -986,7 +986,8 @@ void WaitForTheLock(FrameSession& session, const QString& invokeId, const Option
         err() << "download: the download had ended before the stop reached it: every record was written; "
               << comm::transferoutcome::DeviceText(outcome) << Qt::endl;
     else if (!inTime && outcome.lock != comm::TransferOutcome::Lock::WrittenAgain)
-        err() << lead << late << "; " << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
+        err() << lead << comm::transferoutcome::JoinParts({late, FailureLine(outcome, session.ConnectionFailure())})
+              << Qt::endl;
     else
         err() << lead << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
 }

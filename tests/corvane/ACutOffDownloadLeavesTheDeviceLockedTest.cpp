@@ -75,6 +75,43 @@ TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
     EXPECT_TRUE(reason.contains(QStringLiteral("the write lock was written again"))) << reason.toStdString();
 }
 
+// A write whose request cannot be built from the dataset (its value, set
+// after the check before the first write, does not fit its field) never goes
+// out: it is neither written nor possibly written, the download fails there
+// and names the record and the value, and the lock is written again.
+TEST_F(ACutOffDownload, AWriteWhoseRequestCannotBeBuiltIsNeverSentNorCountedAsWritten)
+{
+    if (HasFatalFailure())
+        return;
+    LockTheDevice();
+    if (HasFatalFailure())
+        return;
+    const QVariant descriptor = device.transmitter().parameters().value(QStringLiteral("pbTagDesc"));
+    const QString unfit = QStringLiteral("PRICE 5 \u20AC");
+    bool set = false;
+    QObject::connect(&device, &sim::SimServer::requestHandled, &device, [&](int command, int) {
+        if (command == 18 && !set)
+            set = manager->Write(manager->HandleOf(QStringLiteral("pbTagDesc")), unfit, applet::WriteOrigin::Host);
+    });
+    ASSERT_TRUE(Download(QStringLiteral("D2"), false)) << frame->Events().Texts().join('\n').toStdString();
+    ASSERT_TRUE(set);
+    const QString reason = Text(QStringLiteral("XXXTransferFailureXXX"));
+    const comm::TransferOutcome outcome = Told(QStringLiteral("D2"));
+    EXPECT_EQ(outcome.end, End::Failed) << reason.toStdString();
+    EXPECT_EQ(outcome.failedRecord, QStringLiteral("Write_137")) << reason.toStdString();
+    EXPECT_EQ(outcome.noAnswer, comm::TransferOutcome::NoAnswer::NotSent) << reason.toStdString();
+    EXPECT_EQ(outcome.notEncoded.item, QStringLiteral("pbTagDesc")) << reason.toStdString();
+    EXPECT_EQ(outcome.notEncoded.project, unfit) << reason.toStdString();
+    EXPECT_EQ(Head(outcome.written, 3), (QStringList{"Write_Unlock", "Write_018", "Write_017"})) << reason.toStdString();
+    EXPECT_FALSE(outcome.written.contains(QStringLiteral("Write_137"))) << reason.toStdString();
+    EXPECT_TRUE(outcome.unanswered.isEmpty()) << reason.toStdString();
+    EXPECT_EQ(outcome.lock, Lock::WrittenAgain) << reason.toStdString();
+    EXPECT_EQ(DeviceLock().toUInt(), 1u) << reason.toStdString();
+    EXPECT_EQ(device.transmitter().parameters().value(QStringLiteral("pbTagDesc")), descriptor);
+    EXPECT_TRUE(reason.contains(QStringLiteral("record Write_137 was not sent: the value 'PRICE 5 \u20AC' of pbTagDesc")))
+        << reason.toStdString();
+}
+
 // The frame cancels a download at a stop signal or its time-out: with the
 // connection standing the device is locked again before the chain ends;
 // where the connection goes mid-way, the failure says the device may be left

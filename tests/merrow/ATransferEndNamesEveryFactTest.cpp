@@ -208,6 +208,33 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     lost.unanswered.clear();
     EXPECT_FALSE(CommandLine(lost).contains(QStringLiteral("DEVA")));
     EXPECT_FALSE(Window(lost).contains(QStringLiteral("DEVA")));
+
+    // An answer refused as invalid over the standing connection, the lock
+    // written again: both say the answer was refused and the lock is on.
+    Outcome invalid = outcome;
+    invalid.end = Outcome::End::Failed;
+    invalid.noAnswer = Outcome::NoAnswer::Invalid;
+    invalid.lock = Outcome::Lock::WrittenAgain;
+    invalid.lockCause = Cause::None;
+    EXPECT_TRUE(CommandLine(invalid).contains(QStringLiteral("Write_017 was sent and its answer refused as invalid")))
+        << CommandLine(invalid).toStdString();
+    EXPECT_TRUE(CommandLine(invalid).contains(QStringLiteral("the write lock was written again"))) << CommandLine(invalid).toStdString();
+    EXPECT_TRUE(Window(invalid).contains(QStringLiteral("Command 17 of the step \"Write_017 caption\" was sent, but what came "
+                                                        "back was no answer to it and was refused")))
+        << Window(invalid).toStdString();
+    EXPECT_TRUE(Window(invalid).contains(QStringLiteral("switched on again"))) << Window(invalid).toStdString();
+    EXPECT_FALSE(Window(invalid).contains(QStringLiteral("answer was lost"))) << Window(invalid).toStdString();
+    // A request never built never went out: the value by its caption, nothing possibly written by it.
+    Outcome unbuilt = invalid;
+    unbuilt.noAnswer = Outcome::NoAnswer::NotSent;
+    unbuilt.unanswered.clear();
+    unbuilt.command = Outcome::kNoResponseCode;
+    unbuilt.notEncoded = {QStringLiteral("pbMessage"), QString(), QStringLiteral("PRICE 5"), QString()};
+    EXPECT_TRUE(CommandLine(unbuilt).contains(QStringLiteral("record Write_017 was not sent: the value 'PRICE 5' of pbMessage")))
+        << CommandLine(unbuilt).toStdString();
+    EXPECT_TRUE(Window(unbuilt).contains(QStringLiteral("The value PRICE 5 of \"pbMessage caption\" cannot be sent to the device")))
+        << Window(unbuilt).toStdString();
+    EXPECT_FALSE(Window(unbuilt).contains(QStringLiteral("Write_017 caption"))) << Window(unbuilt).toStdString();
 }
 
 TEST_F(ATransferEnd, TellsTheWindowsUserWhatConcernsThemInTheirLanguage)
@@ -463,8 +490,10 @@ TEST_F(ATransferEnd, NamesEveryValueAndStepTheWindowMayNameInGerman)
     // The window names a record by the step it ran in: where several steps
     // hold it, the running one, else the one the records written with it
     // show, else the part of the chain rather than the whole.
-    const auto stepOf = [&](const char* record, const char* running, const QStringList& alongWith) {
-        const applet::DescSequence* step = description->StepOf(QLatin1String(record), QLatin1String(running), alongWith);
+    const auto stepOf = [&](const char* record, const char* running, const QStringList& alongWith,
+                            const QStringList& ran = {}) {
+        const applet::DescSequence* step =
+            description->StepOf(QLatin1String(record), QLatin1String(running), alongWith, ran);
         return step ? step->name.toStdString() : std::string();
     };
     EXPECT_EQ(stepOf("Write_018", "download", {}), "download");
@@ -472,6 +501,17 @@ TEST_F(ATransferEnd, NamesEveryValueAndStepTheWindowMayNameInGerman)
     EXPECT_EQ(stepOf("Write_156", "", {QStringLiteral("Write_156"), QStringLiteral("Write_158")}), "downloadMV_Revision21");
     EXPECT_EQ(stepOf("Write_156", "", {QStringLiteral("Write_156")}), "downloadMV_Revision20");
     EXPECT_EQ(stepOf("Write_Nothing", "download", {}), "");
+    // Only a step of the chain that ran names it: a revision-21 device's
+    // download stopped right after the reference values is not named by
+    // the step of revision 20 and earlier, nor the reverse.
+    const QStringList aborted21 = {QStringLiteral("Write_Unlock"), QStringLiteral("Write_018"), QStringLiteral("Write_156")};
+    EXPECT_EQ(stepOf("Write_156", "", aborted21,
+                     {QStringLiteral("downloadAi"), QStringLiteral("downloadAi_Revision21"),
+                      QStringLiteral("downloadMV_Revision21"), QStringLiteral("downloadWriteLock")}),
+              "downloadMV_Revision21");
+    EXPECT_EQ(stepOf("Write_156", "", aborted21 + QStringList{QStringLiteral("Write_158")},
+                     {QStringLiteral("downloadAi"), QStringLiteral("downloadMV_Revision20")}),
+              "downloadMV_Revision20");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // behind a proxy) counts that write as possibly carried out and the device's
 // write lock as possibly open, and its end says so, also when the frame's
 // time-out ran out before the silent device's response time did, or a stop
-// came while that answer was on its way.
+// came while that answer was on its way. An answer that is no answer to its
+// request mid-download is refused, the connection stands, and the download
+// ends as any other cut after the unlock: the lock written again, and said.
 #include "tests/programs/LostAnswerProxy.h"
 #include "tests/programs/StagedPrograms.h"
 #include <QCoreApplication>
@@ -133,6 +135,65 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
         const QString log = device.StopAndLog();
         EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("command %1 \\([^)]*\\): Success").arg(c.command))))
             << c.what;
+    }
+}
+
+TEST(AnInvalidAnswer, MidDownloadIsRefusedAndTheLockIsWrittenAgainOverTheStandingConnection)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    {
+        Simulator source({});
+        ASSERT_TRUE(source.Listening());
+        ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+        const ProgramRun run = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), source.Address()});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    // The dataset locks the device: the download unlocks it first and locks it last.
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    staged::Write(instance, staged::Edited(staged::Bytes(instance), QStringLiteral("pbWriteLock"), QStringLiteral("1")));
+
+    // Each way an answer is no answer, to a write amid the download.
+    struct Case {
+        const char* fault;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"message-id:17", "Write_017"},
+        {"status:35", "Write_035"},
+        {"sequence:137", "Write_137"},
+        {"message-type:144", "Write_144"},
+    };
+    for (const Case& c : cases) {
+        Simulator device({QStringLiteral("--bad-answer"), QLatin1String(c.fault)});
+        ASSERT_TRUE(device.Listening()) << c.fault;
+        const ProgramRun run = Frame({QStringLiteral("download"), project, QStringLiteral("--device"), device.Address(),
+                                      QStringLiteral("--timeout"), QStringLiteral("60")});
+        const std::string said = std::string(c.fault) + ":\n" + run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1) << said;
+        const QString last = LastWord(run.err);
+        const QString record = QLatin1String(c.record);
+        EXPECT_TRUE(last.startsWith(QStringLiteral("download failed: "))) << said;
+        EXPECT_TRUE(last.contains(QStringLiteral("record %1: the answer was no answer to the request and was refused").arg(record)))
+            << said;
+        EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("written before: Write_Unlock, Write_018(, .*)?; the write lock "
+                                                                    "was written again; %1 was sent and its answer refused as "
+                                                                    "invalid: the device may have carried it out")
+                                                         .arg(record))))
+            << said;
+        EXPECT_FALSE(last.contains(QStringLiteral("unlocked"))) << said;
+        EXPECT_FALSE(last.contains(QStringLiteral("connection"))) << said;
+        // The lock went out after the refused answer, over the same session, which then closed in order.
+        const QString log = device.StopAndLog();
+        const qsizetype fault = log.indexOf(QStringLiteral("fault injected"));
+        ASSERT_GE(fault, 0) << log.toStdString();
+        EXPECT_GE(log.indexOf(QRegularExpression(QStringLiteral("command 188 \\([^)]*\\): Success")), fault), 0)
+            << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("session opened by")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("session close from")), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("without Session Close"))) << log.toStdString();
     }
 }
 

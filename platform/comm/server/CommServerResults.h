@@ -5,8 +5,8 @@
 // answered; its response code and status are in RespData, so a busy or
 // write-protected answer is a success at this level. Every other value means
 // the request got no valid answer. The values of a broken link (time-out,
-// connection lost, invalid answer, not sent) are the ones a client treats as
-// the end of the connection.
+// connection lost, not sent) are the ones a client treats as the end of the
+// connection; an invalid answer was refused while the session stands.
 //
 // Results are the trailing 32-bit codes of the request calls: 0 when the
 // server took the call, otherwise why it refused; no response follows a

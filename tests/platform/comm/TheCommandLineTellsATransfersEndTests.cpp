@@ -61,6 +61,50 @@ TEST(TheCommandLineTellsATransfersEnd, EachEndWithWhatTheDeviceHolds)
     EXPECT_TRUE(lines::DeviceText(upload).isEmpty());
 }
 
+TEST(TheCommandLineTellsATransfersEnd, AnAnswerRefusedAsInvalidOrARequestNeverBuiltAndJoinedPartsInSentenceCase)
+{
+    namespace lines = comm::transferoutcome;
+    // An answer refused as no answer: the connection stood, the lock was
+    // written again, and the record may have been carried out.
+    Outcome invalid = Download(Outcome::End::Failed, {"Write_Unlock", "Write_018"});
+    invalid.failedRecord = invalid.unanswered = QStringLiteral("Write_017");
+    invalid.command = 17;
+    invalid.noAnswer = Outcome::NoAnswer::Invalid;
+    invalid.lock = Outcome::Lock::WrittenAgain;
+    const QString refused = lines::FailureText(invalid);
+    EXPECT_TRUE(refused.startsWith(QLatin1String("record Write_017: the answer was no answer to the request and was refused; ")))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith(QLatin1String("written before: Write_Unlock, Write_018; the write lock was written again; "
+                                               "Write_017 was sent and its answer refused as invalid: the device may have "
+                                               "carried it out")))
+        << refused.toStdString();
+
+    // A request never built never went out: the record and the value, nothing possibly written.
+    Outcome unbuilt = Download(Outcome::End::Failed, {"Write_Unlock", "Write_018"});
+    unbuilt.failedRecord = QStringLiteral("Write_017");
+    unbuilt.noAnswer = Outcome::NoAnswer::NotSent;
+    unbuilt.notEncoded = {QStringLiteral("pbMessage"), QString(), QStringLiteral("PRICE 5 \u20AC"), QString()};
+    unbuilt.lock = Outcome::Lock::WrittenAgain;
+    const QString notSent = lines::FailureText(unbuilt);
+    EXPECT_TRUE(notSent.startsWith(QStringLiteral("record Write_017 was not sent: the value 'PRICE 5 \u20AC' of pbMessage "
+                                                  "cannot be encoded in its field; ")))
+        << notSent.toStdString();
+    EXPECT_FALSE(notSent.contains(QLatin1String("Write_017 was sent"))) << notSent.toStdString();
+    EXPECT_EQ(unbuilt.MayHaveWritten(), (QStringList{"Write_Unlock", "Write_018"}));
+
+    // A part that opens as a sentence goes on in lower case after "; ",
+    // an acronym and a German noun keep their capital.
+    EXPECT_EQ(lines::JoinParts({QStringLiteral("the write lock was not written again within 3 s"),
+                                QStringLiteral("The device's answer is no valid HART response"),
+                                QStringLiteral("HART-IP status 2"), QString(), QStringLiteral("record Write_017")}),
+              QStringLiteral("the write lock was not written again within 3 s; the device's answer is no valid HART "
+                             "response; HART-IP status 2; record Write_017"));
+    EXPECT_EQ(lines::JoinParts({QStringLiteral("Schreibschutz nicht erneut geschrieben"),
+                                QStringLiteral("Das Gerät hat nicht geantwortet"), QStringLiteral("Befehl 17 abgewiesen")},
+                               comm::TextLanguage::German),
+              QStringLiteral("Schreibschutz nicht erneut geschrieben; das Gerät hat nicht geantwortet; Befehl 17 abgewiesen"));
+}
+
 TEST(TheCommandLineTellsATransfersEnd, WhyItEndedFromTheDataAloneNeverFromTheTrace)
 {
     namespace lines = comm::transferoutcome;
