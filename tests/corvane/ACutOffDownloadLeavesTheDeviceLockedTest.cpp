@@ -52,6 +52,17 @@ TEST_F(ACutOffDownload, WritesTheLockAgainAndNamesTheRecordsItWrote)
     if (HasFatalFailure())
         return;
 
+    // The download that locked this revision-21 device ran its revision's
+    // steps only, and names a record one of them shares with another
+    // revision's by its own.
+    const comm::TransferOutcome locked = Told(QStringLiteral("D1"));
+    EXPECT_TRUE(locked.steps.contains(QStringLiteral("downloadMV_Revision21"))) << locked.steps.join(' ').toStdString();
+    EXPECT_FALSE(locked.steps.contains(QStringLiteral("downloadMV_Revision20"))) << locked.steps.join(' ').toStdString();
+    const applet::DescSequence* step =
+        manager->GetDescription()->StepOf(QStringLiteral("Write_156"), QString(), {QStringLiteral("Write_156")}, locked.steps);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->name, QStringLiteral("downloadMV_Revision21"));
+
     // The physical block's record is refused once, after the universal commands were written.
     device.transmitter().injectResponseCode(comm::ResponseCode::ParameterTooLarge, 1, 137);
     ASSERT_TRUE(Download(QStringLiteral("D2"), false)) << frame->Events().Texts().join('\n').toStdString();
