@@ -96,7 +96,6 @@ constexpr RefusalRow kRefusalTexts[] = {
     {Refusal::Kind::CurveFallsBack, 3936},
     {Refusal::Kind::RuleRefused, 3984},      // "A rule refused the value of %1 as the project's values entered."
     {Refusal::Kind::OnlyDefaults, 3957},     // "The project holds only the description's defaults: ..."
-    {Refusal::Kind::IdentityLacked, 3958},   // "The project lacks %1, by which the values are derived: %3. ..."
     {Refusal::Kind::DatasetLacks, 3959},     // "The dataset does not fit the device: %3; the project lacks %1."
     {Refusal::Kind::SpanTooNarrow, 3942},    // "%3: the device would not hold the range as written."
     {Refusal::Kind::Internal, 3931},
@@ -133,7 +132,6 @@ constexpr int16_t kIdentityText = 3969;   // "%1: the device %2, the project %3"
 constexpr int16_t kSpanlessText = 3982;   // "the range %1 to %2 is %3 to %4: a range needs a span"
 constexpr int16_t kFallingText = 3983;    // "the X value of point %1 of the user curve (%2) is not above ..."
 constexpr int16_t kJudgedByText = 3987;   // "%1: this device %2, not %3"
-constexpr int16_t kLackedIdentityText = 3945; // "they were derived from %1, the device holds %2"
 
 // Why a transfer that ran ended where it did: %1 the step (a sequence) by its
 // name in the user's language; `cutsOff` a download's step that ended it
@@ -390,9 +388,6 @@ QString RefusalWords::Account(const Refusal& refusal) const
         span.mismatch = Refusal::Mismatch::SpanBelowMinimum;
         return Mismatch(span);
     }
-    case Refusal::Kind::IdentityLacked:
-        return global::FillPlaceholders(global::LoadLocalizedText(kLackedIdentityText),
-                                        {Side(at(0), false), Side(at(0), true)});
     case Refusal::Kind::ValueDoesNotFit:
         for (const UnfitRow& row : kUnfitTexts)
             if (row.unfit == refusal.unfit)

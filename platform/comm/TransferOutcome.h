@@ -140,8 +140,6 @@ struct TransferOutcome {
                               // the one before it: `values` {the point's X, the one before}
             RuleRefused,      // a rule refused a value of `items` as the values entered
             OnlyDefaults,     // the project holds nothing but the description's defaults
-            IdentityLacked,   // the project lacks `items`, which the rules judge its values by:
-                              // `values` {each: the device's value, the one the rules took}
             DatasetLacks,     // as DatasetMismatch (`mismatch`, `values`), and the project lacks
                               // `items`, which the check compares
             SpanTooNarrow,    // the range `items` is narrower than the device's minimum span:

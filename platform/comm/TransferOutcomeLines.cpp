@@ -114,8 +114,6 @@ const RefusalRow kRefusals[] = {
     {Refusal::Kind::ItemUnknown, "record %1 carries %2, which is not known"},
     {Refusal::Kind::OnlyDefaults,
      "the project holds the description's defaults: read the device, or choose a default dataset"},
-    {Refusal::Kind::IdentityLacked, "the project lacks %2, which the rules judge its values by: %4; upload the "
-                                    "device's values first"},
     {Refusal::Kind::DatasetLacks, "the dataset does not fit the device: %4; the project lacks %2"},
     {Refusal::Kind::SpanTooNarrow, "%4: the device would not hold it as sent"},
     {Refusal::Kind::RangeWithoutSpan, "%4: a range needs a span"},
@@ -323,10 +321,6 @@ QString RefusalText(const Refusal& refusal)
     case Refusal::Kind::DatasetMismatch:
     case Refusal::Kind::DatasetLacks:
         account = MismatchText(refusal);
-        break;
-    case Refusal::Kind::IdentityLacked:
-        for (const TransferOutcome::Value& value : refusal.values)
-            account = QStringLiteral("they took %1, the device holds %2").arg(value.project, value.device);
         break;
     case Refusal::Kind::SpanTooNarrow:
         if (refusal.values.size() == 3)

@@ -332,9 +332,6 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
     // What comes of the values' sources: a project of nothing but defaults,
     // one lacking a value the rules judge by, a range the device would not
     // hold, a dataset check failing on a value the project lacks.
-    Refusal lackedIdentity = make(Refusal::Kind::IdentityLacked);
-    lackedIdentity.items = {QStringLiteral("pbSoftwareRevisionHART")};
-    lackedIdentity.values = {{QStringLiteral("pbSoftwareRevisionHART"), QStringLiteral("22"), QStringLiteral("19"), QString()}};
     Refusal narrow = make(Refusal::Kind::SpanTooNarrow);
     narrow.items = {QStringLiteral("ptrbStaticPressureScaleIn0"), QStringLiteral("ptrbStaticPressureScaleIn100")};
     narrow.values = {{QStringLiteral("ptrbStaticPressureScaleIn0"), QString(), QStringLiteral("2"), QStringLiteral("bar")},
@@ -345,7 +342,7 @@ TEST_F(ATransferEnd, NamesEveryRefusalBeforeTheFirstWriteByItsCaption)
     lacks.mismatch = Refusal::Mismatch::MvFunction;
     lacks.values = {{QStringLiteral("pbMultivariableFunction"), QStringLiteral("0"), QStringLiteral("1"), QString()}};
     refusals << changed << twins << unknown << spanless << curve << rule << make(Refusal::Kind::Internal)
-             << make(Refusal::Kind::OnlyDefaults) << lackedIdentity << narrow << lacks;
+             << make(Refusal::Kind::OnlyDefaults) << narrow << lacks;
     const QList<QPair<Refusal::Mismatch, QList<Value>>> mismatches = {
         {Refusal::Mismatch::ModuleType, {{QStringLiteral("ptrbModulType"), QStringLiteral("2"), QStringLiteral("1"), QString()}}},
         {Refusal::Mismatch::MvFunction,
