@@ -100,6 +100,12 @@ constexpr KeptNumber kKeptNumbers[] = {
      [](DeviceState& d, double v) { d.variables[Variable::StaticPressure].units = static_cast<uint8_t>(v); }, 0, 255},
     {"differentialPressureUnits", [](const DeviceState& d) { return double(d.variables[Variable::DifferentialPressure].units); },
      [](DeviceState& d, double v) { d.variables[Variable::DifferentialPressure].units = static_cast<uint8_t>(v); }, 0, 255},
+    // The sensor limits of the differential pressure cell fitted (kPa): a
+    // cell of another size than the factory's.
+    {"dpLowerLimit", [](const DeviceState& d) { return d.variables[Variable::DifferentialPressure].lowerLimit; },
+     [](DeviceState& d, double v) { d.variables[Variable::DifferentialPressure].lowerLimit = v; }, -1e6, 0},
+    {"dpUpperLimit", [](const DeviceState& d) { return d.variables[Variable::DifferentialPressure].upperLimit; },
+     [](DeviceState& d, double v) { d.variables[Variable::DifferentialPressure].upperLimit = v; }, 0, 1e6},
     // A master tells by the counter (command 0) whether the configuration
     // changed since it last looked; it counts on across a restart.
     {"configChangeCounter", [](const DeviceState& d) { return double(d.configChangeCounter); },

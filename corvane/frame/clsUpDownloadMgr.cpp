@@ -838,8 +838,10 @@ bool clsUpDownloadMgr::DeriveBeforeDownload(const QString& name)
             connect(records.get(), &clsRecordMgr::RecordEnded, this, &clsUpDownloadMgr::RecordEnded,
                     Qt::UniqueConnection);
         // What the chain will send, once the pairs agree and the project
-        // holds the device's values it lacked, as far as they are known.
-        if (none())
+        // holds the device's values it lacked. Where one of those is still
+        // to be read, the check waits until it is, still before the first
+        // write: a value nobody gave never stands in for the device's.
+        if (none() && !AwaitsLackedValue(*manager))
             refusal = ChainRefusal(*manager, name);
         if (none()) {
             KeepSentValues(*manager, name);
@@ -1005,6 +1007,16 @@ void clsUpDownloadMgr::KeepLockAndTag(const applet::clsAppletItemManager& manage
         if (!carrier.isEmpty())
             m_outcome.tagChanges << comm::TransferOutcome::TagChange{row.field, name, device, project, carrier};
     }
+}
+
+bool clsUpDownloadMgr::AwaitsLackedValue(const applet::clsAppletItemManager& manager) const
+{
+    if (m_gateRecord.isEmpty())
+        return false;
+    for (auto it = m_devicesValues.cbegin(); it != m_devicesValues.cend(); ++it)
+        if (const applet::AppletItem* item = manager.Item(it.key()); it.value() && item && !item->IsShadowValid())
+            return true;
+    return false;
 }
 
 comm::TransferOutcome::Refusal clsUpDownloadMgr::ChainRefusal(const applet::clsAppletItemManager& manager,

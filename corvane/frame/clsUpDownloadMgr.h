@@ -127,10 +127,13 @@ private:
     // send, checked against its item and encoded as its record sends it;
     // "" when all fit, else which item of which record does not and why.
     comm::TransferOutcome::Refusal CheckBeforeWriting(const applet::clsAppletItemManager& manager, const QString& first);
+    // Whether a value the project lacks is still to be read before the first write.
+    bool AwaitsLackedValue(const applet::clsAppletItemManager& manager) const;
     // Everything the chain that begins with first will send, judged before
-    // its first write (as it derives, and again once the device's values read
-    // first are taken): the dataset against the device, the ranges against
-    // its minimum spans, each value (CheckBeforeWriting), the user curve.
+    // its first write (as it derives unless a value the project lacks is
+    // still to be read, and once the device's values read first are taken):
+    // the dataset against the device, the ranges against its minimum spans,
+    // each value (CheckBeforeWriting), the user curve.
     comm::TransferOutcome::Refusal ChainRefusal(const applet::clsAppletItemManager& manager, const QString& first);
     // Keeps in the outcome whether the device and the dataset hold the
     // write lock, and what the chain beginning with first gives the device

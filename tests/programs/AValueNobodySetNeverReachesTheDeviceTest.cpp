@@ -253,6 +253,71 @@ QByteArray WithValues(QByteArray bag, const QList<QPair<QString, QString>>& valu
     return at < 0 ? bag : bag.insert(at, added);
 }
 
+// A project just made by new, given only a range end, on a device whose
+// sensor limits are wider than the description's and whose unit the project
+// lacks: the end is judged by the device's limits in the device's unit, never
+// by the defaults nobody gave. An end within them is sent; one beyond them is
+// refused by its name before the first write, the device and the project
+// file as they were.
+TEST_F(AValueNobodySet, ANewProjectsRangeEndIsJudgedByTheDevicesSensorLimitsNotByDefaults)
+{
+    struct Case {
+        int unit;
+        const char* fits;
+        QStringList beyond;
+    };
+    // A cell of -100 to 100 kPa where the description says -250 to 250 mbar,
+    // kept in mbar or in Pa.
+    for (const Case& cell : {Case{8, "600", {QStringLiteral("1500"), QStringLiteral("-1200")}},
+                             Case{11, "50000", {QStringLiteral("150000")}}}) {
+        SCOPED_TRACE(cell.unit);
+        const QString at = dir.filePath(QStringLiteral("unit-%1").arg(cell.unit));
+        ASSERT_TRUE(QDir().mkpath(at));
+        const QString kept = at + QStringLiteral("/memory.json");
+        Write(kept, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
+                                              {QStringLiteral("device"),
+                                               QJsonObject{{QStringLiteral("dpLowerLimit"), -100.0},
+                                                           {QStringLiteral("dpUpperLimit"), 100.0},
+                                                           {QStringLiteral("differentialPressureUnits"), cell.unit}}}})
+                        .toJson());
+        Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), kept});
+        ASSERT_TRUE(device.Listening());
+        const QStringList transfer = QStringList{QStringLiteral("--device"), device.Address()} + timeout;
+        int reads = 0;
+        const auto devicesUpperEnd = [&] {
+            const QString read = at + QStringLiteral("/read-%1").arg(++reads);
+            EXPECT_EQ(Frame({QStringLiteral("new"), read}).exitCode, 0);
+            const ProgramRun run = Frame(QStringList{QStringLiteral("upload"), read} + transfer);
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            return Stored(Bytes(read + QStringLiteral("/DTM_1.dtmbag")), QStringLiteral("ptrbScaleIn100"));
+        };
+        const QString factory = devicesUpperEnd();
+        ASSERT_FALSE(factory.isEmpty());
+        const QString given = at + QStringLiteral("/project");
+        const QString givenFile = given + QStringLiteral("/DTM_1.dtmbag");
+        ASSERT_EQ(Frame({QStringLiteral("new"), given}).exitCode, 0);
+        const QByteArray created = Bytes(givenFile);
+
+        for (const QString& beyond : cell.beyond) {
+            SCOPED_TRACE(beyond.toStdString());
+            const QByteArray unfit = WithValues(created, {{QStringLiteral("ptrbScaleIn100"), beyond}});
+            Write(givenFile, unfit);
+            const ProgramRun run = Frame(QStringList{QStringLiteral("download"), given} + transfer);
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("download failed: refused before the first write: .*ptrbScaleIn100"))))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+            EXPECT_EQ(Bytes(givenFile), unfit) << "a refused download rewrote the project file";
+            EXPECT_EQ(devicesUpperEnd(), factory) << "a refused download changed the device";
+        }
+
+        Write(givenFile, WithValues(created, {{QStringLiteral("ptrbScaleIn100"), QLatin1String(cell.fits)}}));
+        const ProgramRun run = Frame(QStringList{QStringLiteral("download"), given} + transfer);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(devicesUpperEnd(), QLatin1String(cell.fits));
+    }
+}
+
 // A project just made by new that the user gave a few values (texts of the
 // project's drawn from the description, the damping and the range's upper
 // end), on devices ranged and tagged otherwise than their factory: the
