@@ -253,23 +253,28 @@ QByteArray WithValues(QByteArray bag, const QList<QPair<QString, QString>>& valu
     return at < 0 ? bag : bag.insert(at, added);
 }
 
-// A project just made by new, given only a range end, on a device whose
-// sensor limits are wider than the description's and whose unit the project
-// lacks: the end is judged by the device's limits in the device's unit, never
-// by the defaults nobody gave. An end within them is sent; one beyond them is
-// refused by its name before the first write, the device and the project
-// file as they were.
+// A project just made by new, given only range ends, on a device whose
+// sensor limits are wider than the description's and whose units the project
+// lacks: each end is judged by the device's limits in the device's unit,
+// never by the defaults nobody gave. Ends within them are sent; one beyond
+// them is refused by its name before the first write, the device and the
+// project file as they were.
 TEST_F(AValueNobodySet, ANewProjectsRangeEndIsJudgedByTheDevicesSensorLimitsNotByDefaults)
 {
+    using Values = QList<QPair<QString, QString>>;
+    const QString upper = QStringLiteral("ptrbScaleIn100");
+    const QString staticUpper = QStringLiteral("ptrbStaticPressureScaleIn100");
     struct Case {
         int unit;
-        const char* fits;
-        QStringList beyond;
+        Values fits;
+        Values beyond;
     };
     // A cell of -100 to 100 kPa where the description says -250 to 250 mbar,
-    // kept in mbar or in Pa.
-    for (const Case& cell : {Case{8, "600", {QStringLiteral("1500"), QStringLiteral("-1200")}},
-                             Case{11, "50000", {QStringLiteral("150000")}}}) {
+    // kept in mbar or in Pa; the static pressure (0 to 16000 kPa) in kPa
+    // where the description says bar.
+    for (const Case& cell : {Case{8, {{upper, QStringLiteral("600")}}, {{upper, QStringLiteral("1500")}, {upper, QStringLiteral("-1200")}}},
+                             Case{11, {{upper, QStringLiteral("50000")}, {staticUpper, QStringLiteral("15000")}},
+                                  {{upper, QStringLiteral("150000")}, {staticUpper, QStringLiteral("20000")}}}}) {
         SCOPED_TRACE(cell.unit);
         const QString at = dir.filePath(QStringLiteral("unit-%1").arg(cell.unit));
         ASSERT_TRUE(QDir().mkpath(at));
@@ -278,43 +283,47 @@ TEST_F(AValueNobodySet, ANewProjectsRangeEndIsJudgedByTheDevicesSensorLimitsNotB
                                               {QStringLiteral("device"),
                                                QJsonObject{{QStringLiteral("dpLowerLimit"), -100.0},
                                                            {QStringLiteral("dpUpperLimit"), 100.0},
-                                                           {QStringLiteral("differentialPressureUnits"), cell.unit}}}})
+                                                           {QStringLiteral("differentialPressureUnits"), cell.unit},
+                                                           {QStringLiteral("staticPressureUnits"), 12}}}})
                         .toJson());
         Simulator device({QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), kept});
         ASSERT_TRUE(device.Listening());
         const QStringList transfer = QStringList{QStringLiteral("--device"), device.Address()} + timeout;
         int reads = 0;
-        const auto devicesUpperEnd = [&] {
+        const auto devicesEnds = [&] {
             const QString read = at + QStringLiteral("/read-%1").arg(++reads);
             EXPECT_EQ(Frame({QStringLiteral("new"), read}).exitCode, 0);
             const ProgramRun run = Frame(QStringList{QStringLiteral("upload"), read} + transfer);
             EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-            return Stored(Bytes(read + QStringLiteral("/DTM_1.dtmbag")), QStringLiteral("ptrbScaleIn100"));
+            const QByteArray bag = Bytes(read + QStringLiteral("/DTM_1.dtmbag"));
+            return QStringList{Stored(bag, upper), Stored(bag, staticUpper)};
         };
-        const QString factory = devicesUpperEnd();
-        ASSERT_FALSE(factory.isEmpty());
+        const QStringList factory = devicesEnds();
+        ASSERT_FALSE(factory.contains(QString()));
         const QString given = at + QStringLiteral("/project");
         const QString givenFile = given + QStringLiteral("/DTM_1.dtmbag");
         ASSERT_EQ(Frame({QStringLiteral("new"), given}).exitCode, 0);
         const QByteArray created = Bytes(givenFile);
 
-        for (const QString& beyond : cell.beyond) {
-            SCOPED_TRACE(beyond.toStdString());
-            const QByteArray unfit = WithValues(created, {{QStringLiteral("ptrbScaleIn100"), beyond}});
+        for (const auto& [item, beyond] : cell.beyond) {
+            SCOPED_TRACE((item + QLatin1Char(' ') + beyond).toStdString());
+            const QByteArray unfit = WithValues(created, {{item, beyond}});
             Write(givenFile, unfit);
             const ProgramRun run = Frame(QStringList{QStringLiteral("download"), given} + transfer);
             EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-            EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("download failed: refused before the first write: .*ptrbScaleIn100"))))
+            EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("download failed: refused before the first write: .*%1").arg(item))))
                 << run.err.toStdString();
             EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
             EXPECT_EQ(Bytes(givenFile), unfit) << "a refused download rewrote the project file";
-            EXPECT_EQ(devicesUpperEnd(), factory) << "a refused download changed the device";
+            EXPECT_EQ(devicesEnds(), factory) << "a refused download changed the device";
         }
 
-        Write(givenFile, WithValues(created, {{QStringLiteral("ptrbScaleIn100"), QLatin1String(cell.fits)}}));
+        Write(givenFile, WithValues(created, cell.fits));
         const ProgramRun run = Frame(QStringList{QStringLiteral("download"), given} + transfer);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(devicesUpperEnd(), QLatin1String(cell.fits));
+        const QStringList sent = devicesEnds();
+        for (const auto& [item, fits] : cell.fits)
+            EXPECT_EQ(sent.at(item == upper ? 0 : 1), fits) << item.toStdString();
     }
 }
 
