@@ -60,19 +60,25 @@ quint16 PortOf(const Simulator& device)
     return device.Address().section(QLatin1Char(':'), -1).toUShort();
 }
 
-TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
+// A project of a simulated device's values, uploaded into `project`.
+void UploadProject(const QString& project)
 {
     const ProgramRun registration = staged::Register();
     ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    Simulator source({});
+    ASSERT_TRUE(source.Listening());
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    const ProgramRun run = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), source.Address()});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
+{
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("project"));
-    {
-        Simulator source({});
-        ASSERT_TRUE(source.Listening());
-        ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
-        const ProgramRun run = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), source.Address()});
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    }
+    UploadProject(project);
+    if (HasFatalFailure())
+        return;
 
     struct Case {
         const char* what;
@@ -140,17 +146,11 @@ TEST(ALostAnswer, CountsItsWriteAsPossiblyCarriedOutAndTheLockAsPossiblyOpen)
 
 TEST(AnInvalidAnswer, MidDownloadIsRefusedAndTheLockIsWrittenAgainOverTheStandingConnection)
 {
-    const ProgramRun registration = staged::Register();
-    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
     QTemporaryDir dir;
     const QString project = dir.filePath(QStringLiteral("project"));
-    {
-        Simulator source({});
-        ASSERT_TRUE(source.Listening());
-        ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
-        const ProgramRun run = Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), source.Address()});
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    }
+    UploadProject(project);
+    if (HasFatalFailure())
+        return;
     // The dataset locks the device: the download unlocks it first and locks it last.
     const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
     staged::Write(instance, staged::Edited(staged::Bytes(instance), QStringLiteral("pbWriteLock"), QStringLiteral("1")));
