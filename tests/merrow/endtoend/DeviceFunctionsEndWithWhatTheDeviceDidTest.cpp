@@ -392,3 +392,56 @@ TEST(DeviceFunctionsEndWithWhatTheDeviceDid, CancelWhileTheDeviceAnswersBusyStop
         device.injectResponseCode(0, 0);
     }
 }
+
+// A revision-21 device runs the reference values' step of its own revision:
+// a locked device's Save to device refused after that step's first record and
+// aborted names what reached the device by the revision-21 step, never by the
+// step of revision 20 and earlier that holds the same record, and writes the
+// lock again, in English and in German.
+TEST(DeviceFunctionsEndWithWhatTheDeviceDid, AnAbortedSaveOnARevision21DeviceNamesItsOwnStepAndLocksAgain)
+{
+    constexpr uint8_t kWriteMaterials = 158; // after the reference values (156) in the revision-21 step
+    struct Language {
+        const char* countryCode;
+        const char* revision21Step;
+        const char* revision20Step;
+    };
+    const Language languages[] = {
+        {"1", "Write the reference values and materials (revision 21 and later)",
+         "Write the reference values (revision 20 and earlier)"},
+        {"49", "Bezugswerte und Werkstoffe schreiben (Revision 21 und neuer)",
+         "Bezugswerte schreiben (Revision 20 und älter)"},
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.countryCode);
+        CorvaneDeviceApplet applet;
+        PIO_REQUIRE_APPLET(applet);
+        sim::VariantOptions revision21;
+        revision21.revision = 21;
+        revision21.multivariable = true;
+        QString error;
+        ASSERT_TRUE(sim::applyVariant(applet.device.transmitter(), revision21, error)) << error.toStdString();
+        applet.PutText(QStringLiteral("&&private&&countrycode"), QLatin1String(language.countryCode));
+        frmMain* window = applet.StartConnectedWithTheDevicesDataset();
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(applet.Number(QStringLiteral("pbSoftwareRevisionHART")), 21);
+
+        sim::SimTransmitter& device = applet.device.transmitter();
+        device.parameters().set(QStringLiteral("pbWriteLock"), 1);
+        device.device().writeLock = true;
+        applet.PutText(QStringLiteral("pbWriteLock"), QStringLiteral("1"));
+        device.injectResponseCode(comm::ResponseCode::AccessRestricted, 1, kWriteMaterials);
+        applet.dialogs.AnswerMessage(dialogs::DialogResult::Abort);
+        applet.commands.clear();
+        ASSERT_TRUE(SavedToDevice(applet, *window)) << LastMessage(applet.dialogs).toStdString();
+        ASSERT_TRUE(applet.commands.contains(156)) << "the reference values were not written";
+
+        const QString told = LastMessage(applet.dialogs);
+        EXPECT_TRUE(told.contains(QLatin1Char('"') + QString::fromUtf8(language.revision21Step) + QLatin1Char('"')))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QString::fromUtf8(language.revision20Step))) << told.toStdString();
+        EXPECT_TRUE(told.contains(global::LoadLocalizedText(3909))) << told.toStdString(); // aborted
+        EXPECT_TRUE(told.endsWith(global::LoadLocalizedText(3906))) << told.toStdString(); // the lock on again
+        EXPECT_TRUE(device.device().writeLock);
+    }
+}
