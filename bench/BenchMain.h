@@ -2,32 +2,80 @@
 // How every benchmark program runs its benchmarks: the results on standard
 // output as Google Benchmark prints them, each benchmark that stopped with an
 // error named on standard error, and an exit code that fails `make bench`
-// when one did (or when the filter left nothing to run).
+// when one did (or when the filter left nothing to run). A program may state
+// speed targets, judged on the figures of its runs once all of them ran: each
+// verdict is printed after the results, and a target missed fails the
+// program, named, as an error does.
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace benchsupport {
+
+// The real time per iteration, in milliseconds, of each run that ended
+// without an error, by the run's name as printed ("BM_Load/1"; an aggregate
+// of repetitions as "BM_Load/1_min").
+class Figures {
+public:
+    void Add(const std::string& name, double milliseconds) { m_milliseconds[name] = milliseconds; }
+    std::optional<double> Milliseconds(const std::string& name) const
+    {
+        const auto found = m_milliseconds.find(name);
+        return found == m_milliseconds.end() ? std::nullopt : std::optional<double>(found->second);
+    }
+
+private:
+    std::map<std::string, double> m_milliseconds;
+};
+
+struct Verdict {
+    enum class Outcome { Met, Missed, NotJudged };
+    Outcome outcome;
+    std::string text; // the target, the figures it was judged on
+};
+using Target = std::function<Verdict(const Figures&)>;
+
+// The smallest of the repetitions' figures: the one least disturbed by the
+// other work of a shared machine.
+inline double Smallest(const std::vector<double>& values)
+{
+    double smallest = values.empty() ? 0.0 : values.front();
+    for (double value : values)
+        smallest = value < smallest ? value : smallest;
+    return smallest;
+}
 
 class FailureCountingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
             if (run.error_occurred) {
                 ++m_failures;
                 std::fprintf(stderr, "%s failed: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+            } else if (run.run_type == Run::RT_Iteration || run.aggregate_unit == benchmark::kTime) {
+                m_figures.Add(run.benchmark_name(), run.GetAdjustedRealTime()
+                                                        / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
             }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     int Failures() const { return m_failures; }
+    const Figures& Results() const { return m_figures; }
 
 private:
     int m_failures = 0;
+    Figures m_figures;
 };
 
-// Runs the benchmarks the command line selects; 0 when all of them ran to their end.
-inline int RunBenchmarks(int& argc, char** argv)
+// Runs the benchmarks the command line selects, then judges the targets; 0
+// when all of them ran to their end and no target was missed. A target whose
+// runs the filter left out is told as not judged.
+inline int RunBenchmarks(int& argc, char** argv, const std::vector<Target>& targets = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -37,7 +85,20 @@ inline int RunBenchmarks(int& argc, char** argv)
     benchmark::Shutdown();
     if (ran == 0)
         std::fprintf(stderr, "no benchmark ran\n");
-    return ran > 0 && reporter.Failures() == 0 ? 0 : 1;
+    int missed = 0;
+    for (const Target& target : targets) {
+        const Verdict verdict = target(reporter.Results());
+        const char* outcome = verdict.outcome == Verdict::Outcome::Met      ? "met"
+                            : verdict.outcome == Verdict::Outcome::Missed ? "MISSED"
+                                                                          : "not judged";
+        std::printf("target %s: %s\n", outcome, verdict.text.c_str());
+        if (verdict.outcome == Verdict::Outcome::Missed) {
+            ++missed;
+            std::fprintf(stderr, "target missed: %s\n", verdict.text.c_str());
+        }
+    }
+    std::fflush(stdout);
+    return ran > 0 && reporter.Failures() == 0 && missed == 0 ? 0 : 1;
 }
 
 } // namespace benchsupport

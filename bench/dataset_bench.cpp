@@ -6,6 +6,13 @@
 // instance in a new process); and that load with 2,000, 4,000, 8,000 and 20,000
 // stored values of items the description does not know. Each must grow
 // linearly with the dataset.
+//
+// The targets, judged on the smallest of three repetitions: the full dataset
+// loads in at most 3.5 ms, and the load's time per unknown item (beyond the
+// load of the full dataset alone) at 20,000 of them is at most twice that at
+// 2,000. Twice leaves room for a dataset ten times larger no longer fitting
+// the processor's caches; a cost per item that grew with their number (a
+// search per item, a list copied per item) would give ten times.
 #include "fennick/dataset/clsDataManager.h"
 #include "fennick/fdt/FennickClasses.h"
 #include "fennick/fdt/clsTkDispatcher.h"
@@ -25,12 +32,14 @@
 #include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 
 namespace {
 
 const QString kTag = QStringLiteral("DTM_1");
 const QString kSchemaDir = QStringLiteral(TRIVEX_SCHEMA_DIR);
 const QString kHartBus = QStringLiteral("036D1498-387B-11D4-86E1-00E0987270B9");
+constexpr int kRepetitions = 3;
 
 const QString kDeviceType = QStringLiteral(
     "<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
@@ -218,7 +227,16 @@ void BM_Load(benchmark::State& state)
     state.counters["variables"] = static_cast<double>(variables);
     state.SetComplexityN(variables);
 }
-BENCHMARK(BM_Load)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+// The load's targets are judged on the smallest of a few repetitions.
+void Repeated(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(kRepetitions)
+        ->ComputeStatistics("min", benchsupport::Smallest)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
+}
+BENCHMARK(BM_Load)->Arg(1)->Arg(4)->Arg(16)->Apply(Repeated);
 
 // The load of a stored instance whose dataset holds, beside the full
 // dataset, this many values of items the description does not know (written
@@ -258,18 +276,53 @@ void BM_LoadUnknownItems(benchmark::State& state)
     state.counters["variables"] = static_cast<double>(variables);
     // The time per unknown item, full dataset included: the figure that
     // stays flat while the load is linear.
-    state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                    benchmark::Counter::kIsIterationInvariantRate
-                                                        | benchmark::Counter::kInvert);
-    state.SetComplexityN(state.range(0));
+    if (state.range(0) > 0)
+        state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                        benchmark::Counter::kIsIterationInvariantRate
+                                                            | benchmark::Counter::kInvert);
+    // In the file's size: the variables stored, the unknown ones among them.
+    state.SetComplexityN(variables);
 }
-BENCHMARK(BM_LoadUnknownItems)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// None of them: the load that the time per unknown item is counted beyond.
+BENCHMARK(BM_LoadUnknownItems)->Arg(0)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(20000)->Apply(Repeated);
+
+std::optional<double> SmallestOf(const benchsupport::Figures& figures, const std::string& run)
+{
+    return figures.Milliseconds(run + "/repeats:" + std::to_string(kRepetitions) + "_min");
+}
+
+benchsupport::Verdict FullDatasetLoad(const benchsupport::Figures& figures)
+{
+    constexpr double kMostMilliseconds = 3.5;
+    const std::optional<double> load = SmallestOf(figures, "BM_Load/1");
+    if (!load)
+        return {benchsupport::Verdict::Outcome::NotJudged, "the full dataset's load (BM_Load/1) did not run"};
+    char text[160];
+    std::snprintf(text, sizeof text, "the full dataset loads in %.2f ms, at most %.1f ms", *load, kMostMilliseconds);
+    return {*load <= kMostMilliseconds ? benchsupport::Verdict::Outcome::Met : benchsupport::Verdict::Outcome::Missed,
+            text};
+}
+
+benchsupport::Verdict LinearInUnknownItems(const benchsupport::Figures& figures)
+{
+    constexpr double kMostGrowth = 2.0;
+    const std::optional<double> none = SmallestOf(figures, "BM_LoadUnknownItems/0");
+    const std::optional<double> few = SmallestOf(figures, "BM_LoadUnknownItems/2000");
+    const std::optional<double> many = SmallestOf(figures, "BM_LoadUnknownItems/20000");
+    if (!none || !few || !many)
+        return {benchsupport::Verdict::Outcome::NotJudged,
+                "the load with 0, 2,000 and 20,000 unknown items (BM_LoadUnknownItems) did not run"};
+    // Microseconds per item beyond the load without them.
+    const double perFew = (*few - *none) * 1e3 / 2000;
+    const double perMany = (*many - *none) * 1e3 / 20000;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "a load takes %.2f us per unknown item at 20,000 of them, %.2f us at 2,000: %.2f times, at most %.1f",
+                  perMany, perFew, perMany / perFew, kMostGrowth);
+    return {perMany <= kMostGrowth * perFew ? benchsupport::Verdict::Outcome::Met
+                                            : benchsupport::Verdict::Outcome::Missed,
+            text};
+}
 
 } // namespace
 
@@ -280,5 +333,5 @@ int main(int argc, char** argv)
     // The measurement, not the trace, is what this program reports.
     DataTypes::SetTraceSink([](const QString&) {});
     applet::AppletTrace::SetSink([](applet::AppletTrace::Level, const QString&) {});
-    return benchsupport::RunBenchmarks(argc, argv);
+    return benchsupport::RunBenchmarks(argc, argv, {FullDatasetLoad, LinearInUnknownItems});
 }
