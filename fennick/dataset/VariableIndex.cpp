@@ -34,20 +34,39 @@ void VariableIndex::Refresh(const DocumentPtr& document)
         return node;
     };
     const QLatin1String variableName("DtmVariable"), valueName("Value"), displayName("Display");
-    for (xml::XmlNode variable = next(m_list.FirstChild(), variableName); variable;
-         variable = next(variable.NextSibling(), variableName)) {
-        const QString name = variable.Attribute(QStringLiteral("name"));
-        m_variables.append({name, variable});
+    const auto firstDisplay = [&](const xml::XmlNode& variable) {
         for (xml::XmlNode value = next(variable.FirstChild(), valueName); value;
              value = next(value.NextSibling(), valueName))
-            for (xml::XmlNode display = next(value.FirstChild(), displayName); display;
-                 display = next(display.NextSibling(), displayName)) {
-                // Document order: the first variable of a name is the one that counts.
-                if (!m_displays.contains(name))
-                    m_displays.insert(name, display);
-            }
+            if (const xml::XmlNode display = next(value.FirstChild(), displayName))
+                return display;
+        return xml::XmlNode();
+    };
+    // The variables first, then the names with the map sized for them: a
+    // project may store tens of thousands, and a map grown one by one
+    // moves them all again at each step.
+    QList<xml::XmlNode> displays;
+    for (xml::XmlNode variable = next(m_list.FirstChild(), variableName); variable;
+         variable = next(variable.NextSibling(), variableName)) {
+        m_variables.append({variable.Attribute(QStringLiteral("name")), variable});
+        displays.append(firstDisplay(variable));
     }
+    m_displays.reserve(m_variables.size());
+    for (qsizetype i = 0; i < m_variables.size(); ++i)
+        Name(m_variables[i], displays.at(i));
     m_valid = true;
+}
+
+void VariableIndex::Name(Variable& variable, const xml::XmlNode& display)
+{
+    // Document order: the first variable of a name that has a display is the one that counts.
+    const auto found = m_displays.find(variable.name);
+    if (found == m_displays.end()) {
+        m_displays.insert(variable.name, display);
+        return;
+    }
+    variable.repeated = true;
+    if (found->IsNull())
+        *found = display;
 }
 
 xml::XmlNode VariableIndex::List(const DocumentPtr& document)
@@ -73,10 +92,9 @@ void VariableIndex::Add(const DocumentPtr& document, const QString& name, const 
     Refresh(document);
     if (!m_valid)
         return;
-    if (!m_displays.contains(name))
-        m_displays.insert(name, display);
     // display < fdt:Value < fdt:DtmVariable
     m_variables.append({name, display.Parent().Parent()});
+    Name(m_variables.last(), display);
 }
 
 void VariableIndex::Invalidate()

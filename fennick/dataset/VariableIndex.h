@@ -5,8 +5,10 @@
 // list once and answers each name from a map.
 //
 // It also holds every variable of the list, in document order, with its
-// name: a project that opens looks at each stored name, and drops those the
-// description does not know, without walking the tree again.
+// name and whether an earlier variable has that name: a project that opens
+// looks at each stored name, refuses one stored twice and drops those the
+// description does not know, without walking the tree again or keeping
+// another set of the names.
 //
 // The index belongs to one document: it is rebuilt when asked about another
 // one (the dataset was replaced or repaired) and after Invalidate(). The
@@ -24,6 +26,7 @@ public:
     struct Variable {
         QString name;
         xml::XmlNode element; // the fdt:DtmVariable
+        bool repeated = false; // an earlier variable of the list has this name
     };
 
     // The variables list of the document, null when it has none.
@@ -42,10 +45,13 @@ public:
 
 private:
     void Refresh(const DocumentPtr& document);
+    // Enters the name of a variable just listed, with its display (null: none).
+    void Name(Variable& variable, const xml::XmlNode& display);
 
     std::weak_ptr<xml::XmlDocument> m_document;
     bool m_valid = false;
     xml::XmlNode m_list;
+    // Every name of the list, with the display of its first variable that has one (null: none has).
     QHash<QString, xml::XmlNode> m_displays;
     QList<Variable> m_variables;
 };

@@ -16,7 +16,6 @@
 #include "platform/applet/StateInfo.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include "platform/automation/ComError.h"
-#include <QSet>
 #include <algorithm>
 #include <array>
 #include <set>
@@ -45,6 +44,12 @@ const QString kDevicePath = Path({"FDT", "DtmDevice"});
 const QString& kVariablesPath = VariableIndex::ListPath();
 const QString kTopologyPath = Path({"FDT", "DtmDevice", "InternalTopology"});
 const QString kBusInformationPath = Path({"FDT", "DtmDevice", "BusInformation"});
+
+// A variable of the DTM's own, no item's.
+bool IsDtmVariable(const QString& name)
+{
+    return name.startsWith(QLatin1String("&&"));
+}
 
 // Where a fixed item goes, by its description type code.
 enum class FixedPlace { DataItems, ChannelList, ChannelConfig };
@@ -162,40 +167,30 @@ xml::XmlNode clsDataManager::VariablesList() const
     return m_variables.List(m_cache);
 }
 
-QStringList clsDataManager::StoredItemNames() const
+QString clsDataManager::RepeatedItemName() const
 {
-    QStringList names;
     for (const VariableIndex::Variable& variable : m_variables.Variables(m_cache))
-        if (!variable.name.startsWith(QLatin1String("&&")))
-            names << variable.name;
-    return names;
+        if (variable.repeated && !IsDtmVariable(variable.name))
+            return variable.name;
+    return QString();
 }
 
-bool clsDataManager::DropStoredItems(const QStringList& names)
+QStringList clsDataManager::DropStoredItems(const std::function<bool(const QString& name)>& known)
 {
     // One walk of the index for all of them: a project may store thousands
-    // of names the description does not know. The caller names each one;
-    // the database trace counts them.
-    QSet<QString> left(names.cbegin(), names.cend());
+    // of names the description does not know. Each one is freed as it
+    // leaves: the index, let go of after the walk, holds the only handles
+    // to them. The caller names each one; the database trace counts them.
+    QStringList dropped;
     xml::XmlNode list = VariablesList();
-    qsizetype dropped = 0;
-    // A copy: the list changes below, and the index is let go of after it.
-    const QList<VariableIndex::Variable> variables = m_variables.Variables(m_cache);
-    for (const VariableIndex::Variable& variable : variables) {
-        if (left.isEmpty())
-            break;
-        // A variable taken out of the list meanwhile is no longer stored.
-        if (!left.contains(variable.name) || !list.RemoveChild(variable.element))
-            continue;
-        left.remove(variable.name);
-        ++dropped;
-    }
-    if (dropped > 0) {
+    for (const VariableIndex::Variable& variable : m_variables.Variables(m_cache))
+        if (!IsDtmVariable(variable.name) && !known(variable.name) && list.DeleteChild(variable.element))
+            dropped << variable.name;
+    if (!dropped.isEmpty()) {
         m_variables.Invalidate();
-        m_cache->FreeDetachedNodes();
-        Debugging::TraceDatabase(QStringLiteral("DropStoredItems: %1 variables removed").arg(dropped));
+        Debugging::TraceDatabase(QStringLiteral("DropStoredItems: %1 variables removed").arg(dropped.size()));
     }
-    return left.isEmpty();
+    return dropped;
 }
 
 xml::XmlNode clsDataManager::VariableDisplay(const QString& name) const

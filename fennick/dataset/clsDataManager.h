@@ -26,7 +26,9 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/xml/XmlDocument.h"
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,13 +105,15 @@ public:
     QString GetDtmTitle() const;
     void GetVersionInformation(QString& name, QString& vendor) const;
     QString GetDeviceTag() const;
-    // The names of the dataset's variables that are not the DTM's own
-    // ("&&..."): the items the stored dataset gives values for.
-    QStringList StoredItemNames() const;
-    // Removes, for each name, the first variable whose name is exactly this
-    // one, blanks and capitals included (the XPath road above trims the name
-    // it is given); whether there was one for every name.
-    bool DropStoredItems(const QStringList& names);
+    // The items the stored dataset gives values for are its variables that
+    // are not the DTM's own ("&&..."). The first of them whose name an
+    // earlier one has, exactly, blanks and capitals included; empty when
+    // each name is stored once.
+    QString RepeatedItemName() const;
+    // Removes every variable of an item whose name known refuses (the name
+    // exactly as stored: the XPath road above trims the name it is given);
+    // their names, in the dataset's order.
+    QStringList DropStoredItems(const std::function<bool(const QString& name)>& known);
     // The dataset document (none before a dataset exists).
     DocumentPtr DataCache() const { return m_cache; }
 

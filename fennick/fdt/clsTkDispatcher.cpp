@@ -30,7 +30,6 @@
 #include "platform/applet/FdtFileParser.h"
 #include "platform/applet/TdxFileParser.h"
 #include "platform/applet/clsAppletItemManager.h"
-#include <QSet>
 #include "platform/automation/ComError.h"
 #include "platform/dialogs/DialogService.h"
 #include "platform/frame/fdt/FdtChannelCollection.h"
@@ -634,20 +633,10 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // as the description spells it: one with a blank around it or other
     // capitals is another name, whose value would otherwise stand in for
     // the item's or leave it counted missing.
-    const QStringList stored = m_data->StoredItemNames();
-    QSet<QString> seen;
-    seen.reserve(stored.size());
-    QStringList unknown;
-    for (const QString& name : stored) {
-        if (!seen.contains(name)) {
-            seen.insert(name);
-            const applet::AppletItem* item = itemManager.Item(itemManager.HandleOf(name));
-            if (!item || item->Name() != name)
-                unknown << name;
-            continue;
-        }
+    if (const QString repeated = m_data->RepeatedItemName(); !repeated.isEmpty()) {
         DestroyAppletHost();
-        const QString refusal = QStringLiteral("the item '%1' is stored twice").arg(applet::ValueAdmission::Shortened(name));
+        const QString refusal =
+            QStringLiteral("the item '%1' is stored twice").arg(applet::ValueAdmission::Shortened(repeated));
         Debugging::TraceError(QStringLiteral("The stored dataset is not loaded: ") + refusal);
         SendErrorMessage(LoadResource::GetResourceString(kTextDatasetRefused) + refusal);
         return false;
@@ -656,13 +645,17 @@ bool clsTkDispatcher::AdmitStoredItems(applet::clsAppletItemManager& itemManager
     // another version of it) reaches no device: the project opens without
     // it, and it is dropped from the dataset so that nothing shows, exports
     // or downloads it.
+    const QStringList unknown = m_data->DropStoredItems([&itemManager](const QString& name) {
+        const applet::AppletItem* item = itemManager.Item(itemManager.HandleOf(name));
+        return item && item->Name() == name;
+    });
     for (const QString& name : unknown) {
         const QString shown = applet::ValueAdmission::ShownName(name);
-        Debugging::TraceInfo(shown + QLatin1String(" is no item of this device's description: ignored"));
+        // A project may hold thousands: the line is made only when it is written.
+        if (Debugging::Switches().Info)
+            Debugging::TraceInfo(shown + QLatin1String(" is no item of this device's description: ignored"));
         itemManager.AddOpenNote({applet::OpenNote::Kind::Dropped, shown, QString(), QString()});
     }
-    if (!unknown.isEmpty())
-        m_data->DropStoredItems(unknown);
     return true;
 }
 

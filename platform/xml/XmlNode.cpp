@@ -474,14 +474,28 @@ XmlNode XmlNode::ReplaceChild(const XmlNode& newChild, const XmlNode& oldChild)
     return RemoveChild(oldChild);
 }
 
+bool XmlNode::HasChild(const XmlNode& child) const
+{
+    return m_node != nullptr && !child.IsNull() && child.m_node->parent == m_node
+        && child.Type() != NodeType::Attribute;
+}
+
 XmlNode XmlNode::RemoveChild(const XmlNode& child)
 {
-    if (m_node == nullptr || child.IsNull() || child.m_node->parent != m_node
-        || child.Type() == NodeType::Attribute)
+    if (!HasChild(child))
         return XmlNode();
     xmlUnlinkNode(child.m_node);
     Adopt(child.m_node);
     return child;
+}
+
+bool XmlNode::DeleteChild(const XmlNode& child)
+{
+    if (!HasChild(child))
+        return false;
+    xmlUnlinkNode(child.m_node);
+    xmlFreeNode(child.m_node);
+    return true;
 }
 
 XmlNode XmlNode::CloneNode(bool deep) const

@@ -100,6 +100,13 @@ public:
     // Detaches the child; it stays owned by the document. Returns it, or a
     // null node when it is not a child of this node.
     XmlNode RemoveChild(const XmlNode& child);
+    // Detaches the child and frees it with its subtree at once; true when it
+    // was a child of this node. Handles to it or below it become invalid:
+    // for an owner that keeps none and removes thousands of nodes (the
+    // values a stored project holds for items its description does not
+    // know), each of which the document would otherwise keep, and keep
+    // track of, until it goes.
+    bool DeleteChild(const XmlNode& child);
     // Detached copy in the same document.
     XmlNode CloneNode(bool deep) const;
 
@@ -115,6 +122,9 @@ public:
     _xmlNode* Raw() const { return m_node; }
 
 private:
+    // Whether child is a child node of this one (an attribute is none).
+    bool HasChild(const XmlNode& child) const;
+
     _xmlNode* m_node = nullptr;
 };
 

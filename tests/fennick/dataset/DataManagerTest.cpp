@@ -11,6 +11,7 @@
 #include "platform/automation/ComError.h"
 #include "tests/fennick/dataset/ProfibusDatasetSupport.h"
 #include "tests/fennick/fdt/DtmTestSupport.h"
+#include <QSet>
 
 namespace {
 
@@ -107,16 +108,23 @@ TEST_F(DataManager, VariablesAreReadFromTheDatasetAsItIsNow)
     EXPECT_EQ(Variable(QStringLiteral("speedD")), QStringLiteral("dd"));
     EXPECT_EQ(data->DataCache()->SelectNodes(QStringLiteral("//fdt:DtmVariable[@name='speedD']")).size(), 1);
 
-    // Many names in one go, as the values of items the description does not
-    // know leave a project that opens: the first variable of each name.
+    // A name stored twice is told, the DTM's own variables aside; then many
+    // names leave in one go, as the values of items the description does
+    // not know leave a project that opens: every variable of each name.
+    EXPECT_EQ(data->RepeatedItemName(), QString());
     text = data->DataCache()->Xml();
     text.replace(QStringLiteral("name=\"speedD\""), QStringLiteral("name=\"speedA\""));
     ASSERT_TRUE(data->Instance_SetupDataCache(text));
-    EXPECT_FALSE(data->DropStoredItems({QStringLiteral("speedA"), QStringLiteral("speedB"), QStringLiteral("speedX")}))
-        << "speedX was not stored";
-    EXPECT_EQ(Variable(QStringLiteral("speedA")), QStringLiteral("dd")) << "the second variable of a name stays";
-    EXPECT_FALSE(data->XML_FdtVariable_Read(QStringLiteral("speedB"), value));
-    EXPECT_EQ(data->StoredItemNames().count(QStringLiteral("speedA")), 1);
+    ASSERT_TRUE(data->XML_FdtVariable_Write(QStringLiteral("&&own"), QStringLiteral("1")));
+    EXPECT_EQ(data->RepeatedItemName(), QStringLiteral("speedA"));
+    const QSet<QString> unknown{QStringLiteral("speedA"), QStringLiteral("speedC"), QStringLiteral("&&own")};
+    EXPECT_EQ(data->DropStoredItems([&](const QString& name) { return !unknown.contains(name); }),
+              QStringList({QStringLiteral("speedA"), QStringLiteral("speedA")}));
+    EXPECT_FALSE(data->XML_FdtVariable_Read(QStringLiteral("speedA"), value));
+    EXPECT_EQ(Variable(QStringLiteral("speedB")), QStringLiteral("second"));
+    EXPECT_EQ(Variable(QStringLiteral("&&own")), QStringLiteral("1")) << "the DTM's own variables are no items";
+    EXPECT_EQ(data->RepeatedItemName(), QString());
+    EXPECT_EQ(data->DropStoredItems([](const QString&) { return true; }), QStringList());
 }
 
 TEST_F(DataManager, DescriptionFilesMoveBelowThisInstallation)
