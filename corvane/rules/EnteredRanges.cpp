@@ -43,6 +43,7 @@ constexpr RangeRow kRanges[] = {
 // The other values a range's unit gives the number of, which a change of the unit converts with the range.
 constexpr std::pair<const char*, const char*> kAlsoGivenInUnit[] = {
     {"mvInPDefault", "mvInPUnit"},
+    {"mvDpr", "mvInDPUnit"},
 };
 
 // The item's text as the device answered it in this connection, else as the dataset holds it.

@@ -67,19 +67,19 @@ QString Mask(int count, int first, int enabled)
 namespace {
 
 // The units the pressure and temperature rules copy in, each from the unit
-// item of its block: the pressure block's while the flow block runs in
+// item of its block (the pressure block's while the flow block runs in
 // automatic mode with the flow function on, the temperature block's in
-// automatic mode.
-constexpr int32_t kCoupledMode = 8;
+// automatic mode). The flow block's values stay in a unit of their own: a
+// copy that changes it converts them, whichever of the two units a stored
+// file names otherwise.
 struct CopiedUnitRow {
     int unit;
     const char* source;
-    bool withFlowFunction;
 };
 constexpr CopiedUnitRow kCopiedUnits[] = {
-    {ctlMvObjectMgr::appMvInDPUnit, "ptrbScaleInUnit", true},
-    {ctlMvObjectMgr::appMvInPUnit, "ptrbStaticPressureScaleInUnit", true},
-    {ctlMvObjectMgr::appMvInTUnit, "ttrbPrimaryValueUnit", false},
+    {ctlMvObjectMgr::appMvInDPUnit, "ptrbScaleInUnit"},
+    {ctlMvObjectMgr::appMvInPUnit, "ptrbStaticPressureScaleInUnit"},
+    {ctlMvObjectMgr::appMvInTUnit, "ttrbPrimaryValueUnit"},
 };
 
 const CopiedUnitRow* CopiedUnit(int control)
@@ -290,37 +290,8 @@ void ctlMvObjectMgr::UnRegister()
 void ctlMvObjectMgr::TakeRememberedUnits()
 {
     for (const RememberedRow& row : kRemembered)
-        if (!TakeCopiedUnit(row.unitItem, this->*row.unit))
-            (this->*row.unit).TakeFrom(Item(row.unitItem).StringValue());
+        (this->*row.unit).TakeFrom(Item(row.unitItem).StringValue());
     SkipErrors("TakeRememberedUnits", [&] { LastFlowOutputUnit().Set(Item(appMvOutMassFlowUnit).UIntValue()); });
-}
-
-bool ctlMvObjectMgr::TakeCopiedUnit(Ctl unit, RememberedUnit& last)
-{
-    const CopiedUnitRow* row = CopiedUnit(unit);
-    const std::shared_ptr<applet::clsAppletItemManager> manager = Item(unit).Manager();
-    if (!row || !manager || !m_deviceInfo)
-        return false;
-    bool coupled = false;
-    SkipErrors("TakeCopiedUnit", [&] {
-        coupled = m_deviceInfo->MvActualBlockMode() == kCoupledMode
-                  && (!row->withFlowFunction || m_deviceInfo->MvFunctionEnabled());
-    });
-    if (!coupled)
-        return false;
-    QString source;
-    int32_t failed = 0;
-    manager->fncReadString(manager->HandleOf(QLatin1String(row->source)), source, false, failed);
-    if (failed != 0 || !RememberedUnit::CodeOf(source))
-        return false;
-    last.TakeFrom(source);
-    return true;
-}
-
-void ctlMvObjectMgr::RememberUnit(Ctl unit, RememberedUnit& last, int32_t code)
-{
-    if ((m_unitNotificationState & applet::StateInfo::kRefresh) == 0 || !TakeCopiedUnit(unit, last))
-        last.Set(code);
 }
 
 RememberedUnit& ctlMvObjectMgr::LastFlowOutputUnit()
@@ -510,7 +481,7 @@ void ctlMvObjectMgr::DifferentialPressureUnitRule(Ctl, int16_t, const QString&, 
         }
         ConvertItem(Item(appMvDpr), m_lastDpUnit, unit);
     }
-    RememberUnit(appMvInDPUnit, m_lastDpUnit, unit);
+    m_lastDpUnit.Set(unit);
 }
 
 void ctlMvObjectMgr::StaticPressureUnitRule(Ctl, int16_t, const QString&, bool suppressRule)
@@ -530,7 +501,7 @@ void ctlMvObjectMgr::StaticPressureUnitRule(Ctl, int16_t, const QString&, bool s
         // Its shown-copy rule passes the converted value on to "mvPr".
         ConvertItem(Item(appMvPrGUI), m_lastPUnit, unit);
     }
-    RememberUnit(appMvInPUnit, m_lastPUnit, unit);
+    m_lastPUnit.Set(unit);
 }
 
 // Unlike the static pressure, the substitute temperature is not converted.
@@ -555,7 +526,7 @@ void ctlMvObjectMgr::TemperatureUnitRule(Ctl, int16_t, const QString&, bool supp
         }
         ConvertItem(Item(appmvTrGUI), m_lastTUnit, unit);
     }
-    RememberUnit(appMvInTUnit, m_lastTUnit, unit);
+    m_lastTUnit.Set(unit);
 }
 
 void ctlMvObjectMgr::TubeDiameterUnitRule(Ctl, int16_t, const QString&, bool suppressRule)

@@ -177,16 +177,6 @@ private:
     // Takes every remembered unit from its unit item (when bound, after an
     // upload, when values entered).
     void TakeRememberedUnits();
-    // A unit its block's rule copies in while the flow block is coupled to
-    // the block: the flow block's values that entered with the project are
-    // taken in the block's unit, the one the copy holds or is about to take.
-    // A copy that a stored file names otherwise is no unit change of the
-    // user's: converting from it would shift every value. False (nothing
-    // taken) where the copy is not coupled.
-    bool TakeCopiedUnit(Ctl unit, RememberedUnit& last);
-    // After a unit rule: last := code, or on a refresh (values that entered
-    // from a project) the coupled block's unit.
-    void RememberUnit(Ctl unit, RememberedUnit& last, int32_t code);
     // The unit of "ptrbStaticPressureMinSpan" as the device reports it.
     QVariant StaticMinSpanUnit();
     // The shown table points from the device values, then with the function

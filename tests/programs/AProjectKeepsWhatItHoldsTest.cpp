@@ -5,6 +5,7 @@
 // a project an earlier version stored downloads as its values say, or is
 // refused by name before anything is written.
 #include "tests/programs/StagedPrograms.h"
+#include "sim/SimUnits.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -458,6 +460,120 @@ TEST_F(AProject, AUnitTheRulesSetAsTheProjectOpensConvertsEveryValueItGives)
             EXPECT_NEAR(kept.value(QStringLiteral("spUpperRange")).toDouble(), staticPa / 1e3, 1e-4 * staticPa / 1e3);
             EXPECT_NEAR(kept.value(QStringLiteral("pvUpperRange")).toDouble(), rangePa / 1e3, 1e-4 * rangePa / 1e3);
         }
+}
+
+namespace {
+
+// The pressure units of the staged description, by code.
+QList<int> PressureUnits()
+{
+    QFile file(staged::TrivexHartDescription() + QStringLiteral("Trivex.tdx"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QList<int> codes;
+    QXmlStreamReader reader(&file);
+    bool inList = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == QLatin1String("Enumeration"))
+            inList = reader.attributes().value(QLatin1String("name")) == QLatin1String("PressureUnit");
+        else if (reader.isEndElement() && reader.name() == QLatin1String("Enumeration"))
+            inList = false;
+        else if (inList && reader.isStartElement() && reader.name() == QLatin1String("Entry"))
+            codes << reader.attributes().value(QLatin1String("value")).toInt();
+    }
+    return codes;
+}
+
+} // namespace
+
+// The range unit of a flow transmitter's project edited by hand in the
+// stored file: the flow block's unit follows it as the project opens, and
+// its differential-pressure limits and reference pressure, stored in the
+// flow block's unit, keep the pressures stored in show, on the device after
+// the download and in a project that reads the device again; each is named
+// with both units. Every pressure unit of the description is stored once,
+// on a variant drawn from a fixed seed, as are the pressures.
+TEST_F(AProject, ARangeUnitEditedInTheFileConvertsTheFlowBlocksPressures)
+{
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    const char* const types[] = {"137", "138", "139"};
+    for (const char* type : types)
+        ASSERT_EQ(installation.Register(QByteArray(type).toInt()).exitCode, 0) << type;
+    constexpr uint32_t kSeed = 1103515245;
+    std::mt19937 draw(kSeed);
+    // The device starts in mbar: every other unit is stored once.
+    QList<int> units = PressureUnits();
+    ASSERT_TRUE(units.removeAll(8) == 1) << "mbar";
+    ASSERT_GT(units.size(), 2);
+    std::shuffle(units.begin(), units.end(), draw);
+    const QStringList pressures{QStringLiteral("mvInDpLoLim"), QStringLiteral("mvInDpHiLim"), QStringLiteral("mvDpr")};
+    // Shares of the upper sensor limit each pressure is drawn from.
+    const std::pair<double, double> shares[] = {{0.0, 0.2}, {0.5, 0.95}, {0.3, 0.95}};
+    for (size_t t = 0; t < std::size(types); ++t) {
+        const QLatin1String type(types[t]);
+        staged::Simulator device({QStringLiteral("--device-type"), type, QStringLiteral("--revision"),
+                                  QStringLiteral("22"), QStringLiteral("--mv"), QStringLiteral("on")});
+        ASSERT_TRUE(device.Listening());
+        const QStringList transfer{QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                   QStringLiteral("120")};
+        const QString project = dir.filePath(QStringLiteral("edited-%1").arg(type));
+        const QString again = dir.filePath(QStringLiteral("again-%1").arg(type));
+        for (const QString& folder : {project, again})
+            ASSERT_EQ(installation.Frame({QStringLiteral("new"), folder, QStringLiteral("--device-type"), type}).exitCode, 0);
+        for (qsizetype u = static_cast<qsizetype>(t); u < units.size(); u += static_cast<qsizetype>(std::size(types))) {
+            const int unit = units.at(u);
+            ProgramRun run = installation.Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+            QByteArray edited = Bytes(instance);
+            const int storedUnit = staged::Stored(edited, QStringLiteral("mvInDPUnit")).toInt();
+            ASSERT_EQ(staged::Stored(edited, QStringLiteral("ptrbScaleInUnit")).toInt(), storedUnit);
+            ASSERT_NE(storedUnit, unit);
+            SCOPED_TRACE(QStringLiteral("seed %1: device type %2, range unit %3 edited to %4")
+                             .arg(kSeed).arg(type).arg(storedUnit).arg(unit).toStdString());
+            const double upperPa =
+                sim::toBase(staged::Stored(edited, QStringLiteral("ptrbUpperSensorLimit")).toDouble(),
+                            static_cast<uint8_t>(staged::Stored(edited, QStringLiteral("ptrbSensorLimitUnit")).toInt()));
+            QMap<QString, double> storedPa;
+            for (qsizetype i = 0; i < pressures.size(); ++i) {
+                const double share = std::uniform_real_distribution<double>(shares[i].first, shares[i].second)(draw);
+                const QString text = QString::number(sim::fromBase(share * upperPa, static_cast<uint8_t>(storedUnit)), 'g', 4);
+                storedPa[pressures[i]] = sim::toBase(text.toDouble(), static_cast<uint8_t>(storedUnit));
+                edited = staged::Edited(edited, pressures[i], text);
+            }
+            for (const QString& item : {QStringLiteral("ptrbScaleInUnit"), QStringLiteral("ptrbScaleInUnit_21")})
+                edited = staged::Edited(edited, item, QString::number(unit));
+            staged::Write(instance, edited);
+
+            // Each pressure in pascals, as a project holds it (the device
+            // converts with constants of its own).
+            const auto expectPressures = [&](const QString& sources, const char* where) {
+                const QMap<QString, QString> shown = ValuesShown(sources);
+                const QString shownUnit = shown.value(QStringLiteral("mvInDPUnit"));
+                EXPECT_EQ(shownUnit, QString::number(unit)) << where;
+                for (const QString& item : pressures)
+                    EXPECT_NEAR(sim::toBase(shown.value(item).toDouble(), static_cast<uint8_t>(shownUnit.toInt())),
+                                storedPa[item], 1e-4 * std::max(1.0, storedPa[item]))
+                        << where << ": " << item.toStdString() << " is " << shown.value(item).toStdString();
+            };
+            run = installation.Frame({QStringLiteral("show"), project, QStringLiteral("--sources")});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            expectPressures(run.out, "show");
+            const QRegularExpression named(
+                QStringLiteral("mvInDpHiLim is '[^']+' \\S+ in the project, not '%1' \\S+ as stored")
+                    .arg(QRegularExpression::escape(staged::Stored(edited, QStringLiteral("mvInDpHiLim")))));
+            EXPECT_TRUE(named.match(run.err).hasMatch()) << run.err.toStdString();
+
+            run = installation.Frame(QStringList{QStringLiteral("download"), project} + transfer);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            run = installation.Frame(QStringList{QStringLiteral("upload"), again} + transfer);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            run = installation.Frame({QStringLiteral("show"), again, QStringLiteral("--sources")});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            expectPressures(run.out, "read back from the device");
+        }
+    }
 }
 
 // A 138 with the flow function off: an upload reads no value of the

@@ -548,12 +548,13 @@ QString Of(const QMap<QString, QString>& items, const QString& name)
 // The flow transmitter's dataset of the tests below.
 const Choice kFlowTransmitter{QStringLiteral("Trivex HART MV"), QStringLiteral("250 mbar"), QStringLiteral("160 bar")};
 
-// A flow-block unit edited by hand in the stored project of a flow
-// transmitter: the rule that copies its block's unit sets it back when the
-// project is opened, and the flow block's values keep their numbers, which
-// the project gives in the block's unit; none is converted as though it were
-// in the edited unit.
-TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitEditedInTheFileConvertsNoValue)
+// A flow-block unit stored otherwise than its coupled block's (edited by
+// hand, or the device's own unit set apart): the rule that copies the
+// block's unit sets it as the project opens, and the flow block's values,
+// given in their own unit as stored, are converted into it; none keeps its
+// number under the other unit. The file cannot tell which of the two units
+// was edited, so each value is taken in the unit stored with it.
+TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitStoredApartConvertsItsValues)
 {
     CorvaneDeviceApplet applet;
     PIO_REQUIRE_APPLET(applet);
@@ -564,16 +565,22 @@ TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitEditedInTheFileConvertsNoVal
     ASSERT_TRUE(MadeNew(applet, *window, choice));
     applet.Trigger(*window, "mnuFileSave");
     piotest::Settle();
-    const QStringList values = {QStringLiteral("mvInTLoLim"), QStringLiteral("mvInTHiLim"), QStringLiteral("mvTr"),
-                                QStringLiteral("mvInPLoLim"), QStringLiteral("mvInPHiLim"), QStringLiteral("mvPr"),
-                                QStringLiteral("mvInPDefault"), QStringLiteral("mvInDpHiLim"), QStringLiteral("mvDpr")};
-    const QStringList stored = Texts(applet, values);
+    // Each value with its unit item; the units stored apart stay within
+    // the sensor limits, so that no clamp moves a converted value.
+    const std::pair<const char*, const char*> values[] = {
+        {"mvInTLoLim", "mvInTUnit"}, {"mvInTHiLim", "mvInTUnit"},   {"mvInPLoLim", "mvInPUnit"},
+        {"mvInPHiLim", "mvInPUnit"}, {"mvInPDefault", "mvInPUnit"}, {"mvInDpHiLim", "mvInDPUnit"},
+        {"mvDpr", "mvInDPUnit"}};
     const std::pair<const char*, const char*> edits[] = {
-        {"mvInTUnit", "35"}, {"mvInPUnit", "14"}, {"mvInDPUnit", "237"}};
+        {"mvInTUnit", "33"}, {"mvInPUnit", "8"}, {"mvInDPUnit", "9"}};
     for (const auto& [item, unit] : edits) {
         ASSERT_TRUE(store->values.contains(QLatin1String(item))) << item;
+        ASSERT_NE(store->values.value(QLatin1String(item)), QLatin1String(unit)) << item;
         store->values[QLatin1String(item)] = QLatin1String(unit);
     }
+    QMap<QString, double> stored;
+    for (const auto& [item, unit] : values)
+        stored[QLatin1String(item)] = store->values.value(QLatin1String(item)).toDouble();
     int32_t result = -1;
     applet.host->LoadFromDatabase(0, result);
     ASSERT_EQ(result, 0);
@@ -581,7 +588,15 @@ TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitEditedInTheFileConvertsNoVal
     EXPECT_EQ(Texts(applet, {QStringLiteral("mvInTUnit"), QStringLiteral("mvInPUnit"), QStringLiteral("mvInDPUnit")}),
               Texts(applet, {QStringLiteral("ttrbPrimaryValueUnit"), QStringLiteral("ptrbStaticPressureScaleInUnit"),
                              QStringLiteral("ptrbScaleInUnit")}));
-    EXPECT_EQ(Texts(applet, values), stored);
+    for (const auto& [item, unit] : values) {
+        const auto edited = std::find_if(std::begin(edits), std::end(edits),
+                                         [&](const auto& edit) { return qstrcmp(edit.first, unit) == 0; });
+        const auto from = static_cast<uint8_t>(QByteArray(edited->second).toInt());
+        const auto to = static_cast<uint8_t>(applet.Text(QLatin1String(unit)).toInt());
+        const double expected = sim::fromBase(sim::toBase(stored.value(QLatin1String(item)), from), to);
+        EXPECT_NEAR(applet.Text(QLatin1String(item)).toDouble(), expected, 1e-5 * std::max(1.0, std::abs(expected)))
+            << item << " stored as " << stored.value(QLatin1String(item)) << " in unit " << int(from);
+    }
 }
 
 // What File New changed that it should not have: an item the dataset does not
