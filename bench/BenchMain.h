@@ -16,20 +16,35 @@
 
 namespace benchsupport {
 
-// The real time per iteration, in milliseconds, of each run that ended
-// without an error, by the run's name as printed ("BM_Load/1"; an aggregate
-// of repetitions as "BM_Load/1_min").
+// The real time per iteration, in milliseconds, and the counters of each run
+// that ended without an error, by the run's name as printed ("BM_Load/1";
+// an aggregate of repetitions as "BM_Load/1/repeats:3_min").
 class Figures {
 public:
-    void Add(const std::string& name, double milliseconds) { m_milliseconds[name] = milliseconds; }
+    void Add(const std::string& name, double milliseconds, std::map<std::string, double> counters)
+    {
+        m_runs[name] = {milliseconds, std::move(counters)};
+    }
     std::optional<double> Milliseconds(const std::string& name) const
     {
-        const auto found = m_milliseconds.find(name);
-        return found == m_milliseconds.end() ? std::nullopt : std::optional<double>(found->second);
+        const auto found = m_runs.find(name);
+        return found == m_runs.end() ? std::nullopt : std::optional<double>(found->second.milliseconds);
+    }
+    std::optional<double> Counter(const std::string& name, const std::string& counter) const
+    {
+        const auto found = m_runs.find(name);
+        if (found == m_runs.end())
+            return std::nullopt;
+        const auto value = found->second.counters.find(counter);
+        return value == found->second.counters.end() ? std::nullopt : std::optional<double>(value->second);
     }
 
 private:
-    std::map<std::string, double> m_milliseconds;
+    struct Run {
+        double milliseconds;
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Run> m_runs;
 };
 
 struct Verdict {
@@ -58,8 +73,12 @@ public:
                 ++m_failures;
                 std::fprintf(stderr, "%s failed: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
             } else if (run.run_type == Run::RT_Iteration || run.aggregate_unit == benchmark::kTime) {
-                m_figures.Add(run.benchmark_name(), run.GetAdjustedRealTime()
-                                                        / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3);
+                std::map<std::string, double> counters;
+                for (const auto& [name, counter] : run.counters)
+                    counters[name] = counter.value;
+                m_figures.Add(run.benchmark_name(),
+                              run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3,
+                              std::move(counters));
             }
         }
         ConsoleReporter::ReportRuns(runs);

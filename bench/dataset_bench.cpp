@@ -7,12 +7,15 @@
 // stored values of items the description does not know. Each must grow
 // linearly with the dataset.
 //
-// The targets, judged on the smallest of three repetitions: the full dataset
-// loads in at most 3.5 ms, and the load's time per unknown item (beyond the
-// load of the full dataset alone) at 20,000 of them is at most twice that at
-// 2,000. Twice leaves room for a dataset ten times larger no longer fitting
-// the processor's caches; a cost per item that grew with their number (a
-// search per item, a list copied per item) would give ten times.
+// The targets: the full dataset loads in at most 3.5 ms (the smallest of
+// three repetitions), and the load's time per unknown item, beyond the load
+// of the full dataset alone, at 20,000 of them is at most twice that at
+// 2,000 (UnknownItemsLinearity: the loads with none, 2,000 and 20,000 take
+// turns, so that the other work of a shared machine weighs on them alike,
+// and each counts by its shortest). Twice leaves room for a dataset ten
+// times larger no longer fitting the processor's caches; a cost per item
+// that grew with their number (a search per item, a list copied per item)
+// would give ten times.
 #include "fennick/dataset/clsDataManager.h"
 #include "fennick/fdt/FennickClasses.h"
 #include "fennick/fdt/clsTkDispatcher.h"
@@ -31,6 +34,10 @@
 #include <QTemporaryDir>
 #include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -192,25 +199,45 @@ void BM_Save(benchmark::State& state)
 }
 BENCHMARK(BM_Save)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-// One timed load of the stored instance by a new DTM object, as in a new
-// process (the previous one goes with its frame); false, the benchmark
-// stopped, when it did not reach RUNNING.
+// A new DTM object for the stored instance, as in a new process (the
+// previous one goes with its frame); null when none was made.
+std::shared_ptr<clsTkDispatcher> NewDtm(Project& project)
+{
+    project.NewFrame();
+    return project.frame->CreateDtm(kTag) ? project.Dtm() : nullptr;
+}
+
+// The load proper: the stored instance read and up to RUNNING.
+bool Load(Project& project, clsTkDispatcher& dtm, const automation::PropertyBag& bag)
+{
+    dtm.ReadProperties(bag);
+    return dtm.Environment(kTag, project.frame->Container(kTag)) && dtm.GetDtmStatus() == DtmStatus::Running;
+}
+
+// One timed load of the stored instance by a new DTM object; false, the
+// benchmark stopped, when it did not reach RUNNING.
 bool LoadStored(benchmark::State& state, Project& project, const automation::PropertyBag& bag)
 {
     state.PauseTiming();
-    project.NewFrame();
-    if (!project.frame->CreateDtm(kTag)) {
-        state.SkipWithError("no new DTM object");
-        return false;
-    }
-    const auto dtm = project.Dtm();
+    const auto dtm = NewDtm(project);
     state.ResumeTiming();
-    dtm->ReadProperties(bag);
-    if (!dtm->Environment(kTag, project.frame->Container(kTag)) || dtm->GetDtmStatus() != DtmStatus::Running) {
+    if (!dtm || !Load(project, *dtm, bag)) {
         state.SkipWithError("the stored instance did not reach RUNNING");
         return false;
     }
     return true;
+}
+
+// Values of items the description does not know (written by another
+// version of it), numbered from..to-1, beside the dataset; false when one
+// was not written.
+bool WriteUnknownItems(Project& project, int64_t from, int64_t to)
+{
+    const auto data = project.Error().isEmpty() ? project.Dtm()->DataManager() : nullptr;
+    for (int64_t i = from; data && i < to; ++i)
+        if (!data->XML_FdtVariable_Write(QStringLiteral("unknownItem%1").arg(i), QString::number(i)))
+            return false;
+    return data != nullptr;
 }
 
 void BM_Load(benchmark::State& state)
@@ -246,12 +273,8 @@ void BM_LoadUnknownItems(benchmark::State& state)
 {
     Project project;
     QString error = project.Error();
-    const auto data = error.isEmpty() ? project.Dtm()->DataManager() : nullptr;
-    for (int64_t i = 0; data && i < state.range(0); ++i)
-        if (!data->XML_FdtVariable_Write(QStringLiteral("unknownItem%1").arg(i), QString::number(i))) {
-            error = QStringLiteral("the unknown items were not written");
-            break;
-        }
+    if (error.isEmpty() && !WriteUnknownItems(project, 0, state.range(0)))
+        error = QStringLiteral("the unknown items were not written");
     if (!error.isEmpty()) {
         std::fprintf(stderr, "dataset with %lld unknown items: %s\n", static_cast<long long>(state.range(0)),
                      qPrintable(error));
@@ -276,15 +299,62 @@ void BM_LoadUnknownItems(benchmark::State& state)
     state.counters["variables"] = static_cast<double>(variables);
     // The time per unknown item, full dataset included: the figure that
     // stays flat while the load is linear.
-    if (state.range(0) > 0)
-        state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                        benchmark::Counter::kIsIterationInvariantRate
-                                                            | benchmark::Counter::kInvert);
-    // In the file's size: the variables stored, the unknown ones among them.
-    state.SetComplexityN(variables);
+    state.counters["per_item"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                    benchmark::Counter::kIsIterationInvariantRate
+                                                        | benchmark::Counter::kInvert);
+    state.SetComplexityN(state.range(0));
 }
-// None of them: the load that the time per unknown item is counted beyond.
-BENCHMARK(BM_LoadUnknownItems)->Arg(0)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(20000)->Apply(Repeated);
+BENCHMARK(BM_LoadUnknownItems)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The loads with none, 2,000 and 20,000 unknown items in turn; the
+// counters give the microseconds per unknown item beyond the load with
+// none, by the shortest load of each, and how many times that at 2,000 the
+// one at 20,000 is.
+void BM_UnknownItemsLinearity(benchmark::State& state)
+{
+    constexpr std::array<int64_t, 3> kUnknown{0, 2000, 20000};
+    Project project;
+    std::array<automation::PropertyBag, kUnknown.size()> bags;
+    for (size_t i = 0; i < kUnknown.size(); ++i) {
+        if (!WriteUnknownItems(project, i == 0 ? 0 : kUnknown[i - 1], kUnknown[i])) {
+            state.SkipWithError("the unknown items were not written");
+            return;
+        }
+        project.Dtm()->WriteProperties(bags[i]);
+    }
+    const int64_t known = VariableCount(project) - kUnknown.back();
+    std::array<double, kUnknown.size()> shortest;
+    shortest.fill(std::numeric_limits<double>::max());
+    for (auto _ : state) {
+        double iteration = 0;
+        for (size_t i = 0; i < kUnknown.size(); ++i) {
+            const auto dtm = NewDtm(project);
+            const auto start = std::chrono::steady_clock::now();
+            const bool loaded = dtm && Load(project, *dtm, bags[i]);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            // Each unknown one was dropped as the instance loaded.
+            if (!loaded || VariableCount(project) != known) {
+                state.SkipWithError("the stored instance did not load without its unknown items");
+                return;
+            }
+            shortest[i] = std::min(shortest[i], seconds);
+            iteration += seconds;
+        }
+        state.SetIterationTime(iteration);
+    }
+    const double perFew = (shortest[1] - shortest[0]) * 1e6 / static_cast<double>(kUnknown[1]);
+    const double perMany = (shortest[2] - shortest[0]) * 1e6 / static_cast<double>(kUnknown[2]);
+    state.counters["us_per_item_2000"] = perFew;
+    state.counters["us_per_item_20000"] = perMany;
+    state.counters["growth"] = perMany / perFew;
+}
+BENCHMARK(BM_UnknownItemsLinearity)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 std::optional<double> SmallestOf(const benchsupport::Figures& figures, const std::string& run)
 {
@@ -306,20 +376,17 @@ benchsupport::Verdict FullDatasetLoad(const benchsupport::Figures& figures)
 benchsupport::Verdict LinearInUnknownItems(const benchsupport::Figures& figures)
 {
     constexpr double kMostGrowth = 2.0;
-    const std::optional<double> none = SmallestOf(figures, "BM_LoadUnknownItems/0");
-    const std::optional<double> few = SmallestOf(figures, "BM_LoadUnknownItems/2000");
-    const std::optional<double> many = SmallestOf(figures, "BM_LoadUnknownItems/20000");
-    if (!none || !few || !many)
+    const std::string run = "BM_UnknownItemsLinearity/min_time:2.000/manual_time";
+    const std::optional<double> perFew = figures.Counter(run, "us_per_item_2000");
+    const std::optional<double> perMany = figures.Counter(run, "us_per_item_20000");
+    if (!perFew || !perMany)
         return {benchsupport::Verdict::Outcome::NotJudged,
-                "the load with 0, 2,000 and 20,000 unknown items (BM_LoadUnknownItems) did not run"};
-    // Microseconds per item beyond the load without them.
-    const double perFew = (*few - *none) * 1e3 / 2000;
-    const double perMany = (*many - *none) * 1e3 / 20000;
+                "the loads with 0, 2,000 and 20,000 unknown items (BM_UnknownItemsLinearity) did not run"};
     char text[200];
     std::snprintf(text, sizeof text,
                   "a load takes %.2f us per unknown item at 20,000 of them, %.2f us at 2,000: %.2f times, at most %.1f",
-                  perMany, perFew, perMany / perFew, kMostGrowth);
-    return {perMany <= kMostGrowth * perFew ? benchsupport::Verdict::Outcome::Met
+                  *perMany, *perFew, *perMany / *perFew, kMostGrowth);
+    return {*perMany <= kMostGrowth * *perFew ? benchsupport::Verdict::Outcome::Met
                                             : benchsupport::Verdict::Outcome::Missed,
             text};
 }

@@ -223,6 +223,12 @@ bool ReferenceFrame::LoadInstance(const QString& systemTag)
     return false;
 }
 
+const automation::PropertyBag* ReferenceFrame::Stored(const QString& systemTag) const
+{
+    const Instance* instance = Find(systemTag);
+    return instance ? &instance->stored : nullptr;
+}
+
 bool ReferenceFrame::Configure(const QString& systemTag, const QString& userLevel, bool oemService)
 {
     auto dtm = Require<fdt::IDtm>(systemTag);

@@ -51,6 +51,9 @@ public:
     // device type; InitNew is the third.
     bool PrepareNewInstance(const QString& systemTag);
     bool InitNew(const QString& systemTag, const QString& deviceType);
+    // The bag as the project held it when the instance was loaded or last
+    // stored; null when there is no such instance.
+    const automation::PropertyBag* Stored(const QString& systemTag) const;
     // A stored instance: ReadProperties with the bag from the project, then Environment.
     bool LoadInstance(const QString& systemTag);
     // Config with the user information document of the level.

@@ -6,7 +6,6 @@
 #include "platform/applet/ValueAdmission.h"
 #include "platform/applet/clsAppletItemManager.h"
 #include <QLocale>
-#include <QMap>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -18,25 +17,6 @@ namespace {
 constexpr double kSinglePrecision = 1e-6;
 // Up to this many items a stored project lacks are named one line each.
 constexpr qsizetype kMissingNamedEach = 20;
-
-// The variables of a parameter document by name, each with its display
-// text; empty for a document that does not parse.
-QMap<QString, QString> Values(const QString& document)
-{
-    QMap<QString, QString> values;
-    QXmlStreamReader reader(document);
-    QString variable;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const QStringView name = reader.name();
-        if (name == QLatin1String("DtmVariable"))
-            variable = reader.attributes().value(QLatin1String("name")).toString();
-        else if (name == QLatin1String("Display") && !variable.isEmpty() && !values.contains(variable))
-            values.insert(variable, reader.attributes().value(QLatin1String("string")).toString());
-    }
-    return reader.hasError() ? QMap<QString, QString>() : values;
-}
 
 bool Same(const QString& stored, const QString& held)
 {
@@ -71,21 +51,43 @@ bool SameInUnits(IChangeUnitValue& converter, const QString& stored, const QStri
 
 } // namespace
 
-QList<Change> Changes(const QString& stored, const QString& held,
+Values Read(const QString& document)
+{
+    Values values;
+    QXmlStreamReader reader(document);
+    QString variable;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = reader.name();
+        if (name == QLatin1String("DtmVariable")) {
+            variable = reader.attributes().value(QLatin1String("name")).toString();
+        } else if (name == QLatin1String("Display") && !variable.isEmpty() && !values.texts.contains(variable)) {
+            values.texts.insert(variable, reader.attributes().value(QLatin1String("string")).toString());
+            values.names.append(variable);
+        }
+    }
+    if (reader.hasError())
+        return Values();
+    std::sort(values.names.begin(), values.names.end());
+    return values;
+}
+
+QList<Change> Changes(const Values& stored, const Values& held,
                       const std::shared_ptr<applet::clsAppletItemManager>& manager)
 {
     std::shared_ptr<clsChangeUnitValue> converter;
     QList<Change> changes;
-    const QMap<QString, QString> heldValues = Values(held);
-    const QMap<QString, QString> storedValues = Values(stored);
-    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it) {
-        if (it.key().startsWith(QLatin1String("&&")) || !heldValues.contains(it.key()))
+    for (const QString& name : stored.names) {
+        const auto found = held.texts.constFind(name);
+        if (name.startsWith(QLatin1String("&&")) || found == held.texts.cend())
             continue;
-        const QString& now = heldValues[it.key()];
-        Change change{it.key(), it.value(), now, QString(), QString()};
-        const QString unit = EnteredRanges::UnitItemOf(it.key());
-        const QString storedUnit = storedValues.value(unit);
-        const QString heldUnit = heldValues.value(unit);
+        const QString was = stored.texts.value(name);
+        const QString& now = *found;
+        Change change{name, was, now, QString(), QString()};
+        const QString unit = EnteredRanges::UnitItemOf(name);
+        const QString storedUnit = stored.texts.value(unit);
+        const QString heldUnit = held.texts.value(unit);
         const bool unitChanged = manager && !unit.isEmpty() && !storedUnit.isEmpty() && !heldUnit.isEmpty()
                                  && !Same(storedUnit, heldUnit);
         if (unitChanged) {
@@ -95,10 +97,10 @@ QList<Change> Changes(const QString& stored, const QString& held,
                 converter = std::make_shared<clsChangeUnitValue>();
                 converter->Register(manager);
             }
-            if (Same(it.value(), now) && SameInUnits(*converter, it.value(), storedUnit, now, heldUnit))
+            if (Same(was, now) && SameInUnits(*converter, was, storedUnit, now, heldUnit))
                 continue;
         }
-        if (unitChanged || !Same(it.value(), now))
+        if (unitChanged || !Same(was, now))
             changes.append(change);
     }
     return changes;
@@ -116,17 +118,16 @@ QString Line(const Change& change)
 const char* const kOnlyDefaults =
     "the project holds the description's defaults: read the device, or choose a default dataset";
 
-QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager& manager)
+QStringList Unmatched(const Values& stored, const applet::clsAppletItemManager& manager)
 {
-    const QMap<QString, QString> storedValues = Values(stored);
     QStringList lines;
-    if (storedValues.isEmpty())
+    if (stored.names.isEmpty())
         return lines;
-    for (auto it = storedValues.cbegin(); it != storedValues.cend(); ++it) {
-        const applet::AppletItem* item = manager.Item(manager.HandleOf(it.key()));
-        if (!it.key().startsWith(QLatin1String("&&")) && (!item || !item->IsPersistent() || item->Name() != it.key()))
+    for (const QString& name : stored.names) {
+        const applet::AppletItem* item = manager.Item(manager.HandleOf(name));
+        if (!name.startsWith(QLatin1String("&&")) && (!item || !item->IsPersistent() || item->Name() != name))
             lines << QStringLiteral("%1 is no item of this device's description: ignored")
-                         .arg(applet::ValueAdmission::ShownName(it.key()));
+                         .arg(applet::ValueAdmission::ShownName(name));
     }
     if (manager.HoldsOnlyDefaults()) {
         lines << QLatin1String(kOnlyDefaults);
@@ -136,7 +137,7 @@ QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager&
     QStringList names;
     for (int32_t handle = 1; handle <= manager.ItemCount(); ++handle) {
         const applet::AppletItem* item = manager.Item(handle);
-        if (!item->IsPersistent() || item->Name().startsWith(QLatin1String("&&")) || storedValues.contains(item->Name()))
+        if (!item->IsPersistent() || item->Name().startsWith(QLatin1String("&&")) || stored.texts.contains(item->Name()))
             continue;
         // A twin the file holds gives the item its value; else the device keeps its own.
         const applet::AppletItem* twin =

@@ -5,6 +5,7 @@
 // source), so the project may hold another value than its stored file
 // gives. The frame names each such item, so that no value a user wrote into
 // the file changes without a word before it is shown or downloaded.
+#include <QHash>
 #include <QList>
 #include <memory>
 #include <QString>
@@ -25,6 +26,16 @@ struct Change {
     QString heldUnit;
 };
 
+// The variables of a parameter document: each name with the display text of
+// its first variable, and the names in order; empty for a document that does
+// not parse. A stored project may hold tens of thousands: the document is
+// read once for all that is told of it.
+struct Values {
+    QHash<QString, QString> texts;
+    QStringList names; // sorted
+};
+Values Read(const QString& document);
+
 // The items whose text in held (the DTM's parameter document) differs from
 // stored (the stored parameter document); numbers are compared as numbers
 // at single precision, the DTM's own variables ("&&...") not at all. Items
@@ -32,7 +43,7 @@ struct Change {
 // unit differs is compared with its unit (manager gives the unit's words
 // and converts): the same number in another unit is another value, unless
 // both units give it the same (a 0 of two pressure units).
-QList<Change> Changes(const QString& stored, const QString& held,
+QList<Change> Changes(const Values& stored, const Values& held,
                       const std::shared_ptr<applet::clsAppletItemManager>& manager = nullptr);
 
 // "ITEM is HELD in the project, not STORED as stored": texts longer than 40
@@ -49,7 +60,7 @@ QString Line(const Change& change);
 // of each item, and one that lacks more than 20 items in one line that
 // names the first. The DTM's own variables ("&&...") are not named; nothing
 // when the stored document does not parse.
-QStringList Unmatched(const QString& stored, const applet::clsAppletItemManager& manager);
+QStringList Unmatched(const Values& stored, const applet::clsAppletItemManager& manager);
 
 // The line that names a project holding only the description's defaults.
 extern const char* const kOnlyDefaults;

@@ -460,16 +460,19 @@ public:
     // opened; nothing when the stored parameters cannot be read again.
     void TellEnteredChanges()
     {
-        automation::PropertyBag bag;
+        const automation::PropertyBag* bag = m_frame.Stored(m_options.tag);
         QString held;
-        if (!m_frame.Project().LoadInstance(m_options.tag, bag) || !m_frame.GetParameters(m_options.tag, held))
+        if (!bag || !m_frame.GetParameters(m_options.tag, held))
             return;
-        const QString stored = bag.Read(QStringLiteral("DTM_PARAMETERS")).toString();
+        // The stored file as the instance loaded it, read once: it may hold
+        // tens of thousands of values, and as many lines, written in one go.
+        const entered::Values stored = entered::Read(bag->Read(QStringLiteral("DTM_PARAMETERS")).toString());
         if (const auto manager = ItemManager())
             for (const QString& line : entered::Unmatched(stored, *manager))
-                err() << m_options.command << ": " << line << Qt::endl;
-        for (const entered::Change& change : entered::Changes(stored, held, ItemManager()))
-            err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << Qt::endl;
+                err() << m_options.command << ": " << line << '\n';
+        for (const entered::Change& change : entered::Changes(stored, entered::Read(held), ItemManager()))
+            err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << '\n';
+        err().flush();
         // What the values hold that no device takes (a range without a span,
         // a user curve that falls back): a download refuses it.
         const auto reader = std::make_shared<ItemReader>();
