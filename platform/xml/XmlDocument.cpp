@@ -117,12 +117,12 @@ void XmlDocument::FreeDetachedNodes()
 
 bool XmlDocument::LoadXml(const QString& text)
 {
-    return Parse(text.toUtf8(), QString(), "UTF-8", text);
+    return Parse(text.toUtf8(), QString(), "UTF-8", &text);
 }
 
 bool XmlDocument::LoadUtf8(const QByteArray& bytes)
 {
-    return Parse(bytes, QString(), "UTF-8", QString::fromUtf8(bytes));
+    return Parse(bytes, QString(), "UTF-8", nullptr);
 }
 
 bool XmlDocument::Load(const QString& filePath)
@@ -136,12 +136,15 @@ bool XmlDocument::Load(const QString& filePath)
         m_parseError.reason = QStringLiteral("Unable to open the file ") + error;
         return false;
     }
-    return Parse(bytes, LoaderUrl(filePath), nullptr, QString::fromUtf8(bytes));
+    return Parse(bytes, LoaderUrl(filePath), nullptr, nullptr);
 }
 
 bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char* encoding,
-                        const QString& sourceText)
+                        const QString* sourceText)
 {
+    const auto locate = [&](XmlParseError& error) {
+        LocateInSource(error, sourceText ? *sourceText : QString::fromUtf8(bytes));
+    };
     m_parseError = XmlParseError();
     const qsizetype limit = m_refuseDocumentTypeBeyond > 0 ? m_refuseDocumentTypeBeyond : std::numeric_limits<int>::max();
     if (bytes.size() > limit) {
@@ -194,7 +197,7 @@ bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char*
                                     ? QStringLiteral("The text could not be parsed")
                                     : errors.FirstMessage();
         }
-        LocateInSource(m_parseError, sourceText);
+        locate(m_parseError);
         return false;
     }
     Reset(doc);
@@ -209,7 +212,7 @@ bool XmlDocument::Parse(const QByteArray& bytes, const QString& url, const char*
         XmlParseError invalid = m_schemas->Validate(*this);
         if (invalid.IsError()) {
             Clear();
-            LocateInSource(invalid, sourceText);
+            locate(invalid);
             m_parseError = invalid;
             return false;
         }

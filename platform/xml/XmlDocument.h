@@ -99,8 +99,11 @@ public:
     _xmlDoc* Raw() const { return m_doc; }
 
 private:
+    // sourceText locates an error in the text given; null: the bytes are the
+    // text, read as UTF-8 only when an error is to be located (a stored
+    // project's file may be megabytes).
     bool Parse(const QByteArray& bytes, const QString& url, const char* encoding,
-               const QString& sourceText);
+               const QString* sourceText);
     void Reset(_xmlDoc* doc);
 
     std::unique_ptr<tree::DocumentState> m_state;

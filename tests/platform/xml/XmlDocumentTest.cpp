@@ -212,6 +212,11 @@ TEST(XmlLoad, ParseErrorsCarryReasonLineColumnAndSourceText)
     EXPECT_EQ(e.filepos, 4 + e.linepos - 1);
     EXPECT_TRUE(doc.IsEmpty()); // a failed load leaves an empty document
 
+    // Bytes are located as their UTF-8 text.
+    EXPECT_FALSE(doc.LoadUtf8("<A>\n  <B>t\xc3\xa4xt</C>\n</A>"));
+    EXPECT_EQ(doc.ParseError().line, 2);
+    EXPECT_EQ(doc.ParseError().srcText, QStringLiteral("  <B>t\u00e4xt</C>"));
+
     EXPECT_FALSE(doc.LoadXml("<A xmlns:p='urn:p'><q:B/></A>"));
     EXPECT_TRUE(doc.ParseError().reason.contains("q")) << doc.ParseError().reason.toStdString();
     EXPECT_FALSE(doc.LoadXml(QString()));
