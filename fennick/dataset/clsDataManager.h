@@ -112,7 +112,8 @@ public:
     QString RepeatedItemName() const;
     // Removes every variable of an item whose name known refuses (the name
     // exactly as stored: the XPath road above trims the name it is given);
-    // their names, in the dataset's order.
+    // their names, in the dataset's order. known is asked while the
+    // variables are walked: it must not read or change the dataset.
     QStringList DropStoredItems(const std::function<bool(const QString& name)>& known);
     // The dataset document (none before a dataset exists).
     DocumentPtr DataCache() const { return m_cache; }
