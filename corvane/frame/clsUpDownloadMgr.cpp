@@ -5,6 +5,7 @@
 #include "corvane/frame/clsRecordMgr.h"
 #include "corvane/frame/clsStartAlwaysView.h"
 #include "corvane/frame/ComponentSupport.h"
+#include "corvane/frame/ConnectionState.h"
 #include "corvane/frame/DownloadPlan.h"
 #include "corvane/rules/EnteredCurve.h"
 #include "corvane/rules/Module1.h"
@@ -59,6 +60,7 @@ const ItemRow kItems[] = {
     {"_mfrDeviceTypeHART", "DeviceTypeHART"},
     {"ptrbLinType", "ptrbLinType"},
     {"&&private&&CurrentSource", "CurrentSource"},
+    {"&&private&&Connect", "ConnectionStatus"},
 };
 // "&&private&&CurrentSource" once the dataset holds what was read from the device.
 const QString kSourceDevice = QStringLiteral("2");
@@ -195,6 +197,13 @@ void clsUpDownloadMgr::Register(const std::shared_ptr<IViewEx>& myView)
     m_CurrentRecordState = m_items.Item(QStringLiteral("currentRecordState"));
     connect(m_CurrentRecordState.get(), &clsAppItem::ValueChanged, this,
             &clsUpDownloadMgr::m_CurrentRecordState_ValueChanged, Qt::UniqueConnection);
+    const auto connection = m_items.Item(QStringLiteral("ConnectionStatus"));
+    connect(connection.get(), &clsAppItem::ValueChanged, this, [this, item = connection.get()](const QString&) {
+        const bool connected = item->UIntValue() == corvane::kConnected;
+        if (connected && !std::exchange(m_connected, connected))
+            TakeHeldBeforeReads();
+        m_connected = connected;
+    });
     for (const SequenceRow& row : kSequences)
         m_sequences.Add(QLatin1String(row.name), false, 0, REGISTER_STATE | REGISTER_CONTROL, this,
                         QLatin1String(row.callback));
@@ -628,6 +637,8 @@ void clsUpDownloadMgr::BeginTransfer(bool download)
     m_devicesValuesTaken = false;
     m_gateRecord.clear();
     m_uploadDifferences.clear();
+    if (!download && m_heldBeforeReads.isEmpty())
+        TakeHeldBeforeReads();
     SetTransferFailure(QString());
     if (const auto records = RecordManager()) {
         records->ClearWrittenRecords();
@@ -1445,6 +1456,40 @@ void clsUpDownloadMgr::TellUploadDifferences()
                                       .arg(kSource, item->Name(), now, before));
         m_uploadDifferences << ItemDifference(Difference::Kind::RuledNotRead, *item, before, now);
     }
+    // One the rules moved while this connection read the device (a limit
+    // of the flow block's, off with the flow function, held within the
+    // sensor limits of the cell the device reported) is named too. A copy
+    // of a value read, which holds just what its cause holds, follows it
+    // unnamed; a value the user gave meanwhile is the user's.
+    for (auto it = m_heldBeforeReads.cbegin(); it != m_heldBeforeReads.cend(); ++it) {
+        const applet::AppletItem* item = manager->Item(it.key());
+        if (!item || item->IsShadowValid())
+            continue;
+        const QString now = applet::ItemValue::ToText(item->Type(), item->Value(), item->Style());
+        const applet::ItemSource& source = item->Source();
+        const applet::AppletItem* cause = source.kind == applet::ValueSource::Rule ? manager->Item(source.cause) : nullptr;
+        const bool ruled = source.kind == applet::ValueSource::Default
+                           || (source.kind == applet::ValueSource::Rule && (!cause || cause->IsShadowValid()));
+        if (!ruled || now == it.value()
+            || (cause && applet::ItemValue::ToText(cause->Type(), cause->Value(), cause->Style()) == now)
+            || clsRecordMgr::TwinTold(m_uploadDifferences, item->Name(), now)
+            || std::any_of(m_uploadDifferences.cbegin(), m_uploadDifferences.cend(),
+                           [&](const Difference& told) { return told.items.contains(item->Name()); }))
+            continue;
+        applet::AppletTrace::Info(QStringLiteral("%1: %2 is %3 in the project, %4 before the upload: set by the rules, not read")
+                                      .arg(kSource, item->Name(), now, it.value()));
+        m_uploadDifferences << ItemDifference(Difference::Kind::RuledInUpload, *item, it.value(), now);
+    }
+}
+
+void clsUpDownloadMgr::TakeHeldBeforeReads()
+{
+    m_heldBeforeReads.clear();
+    const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
+    for (int32_t handle = 1; manager && handle <= manager->ItemCount(); ++handle)
+        if (const applet::AppletItem* item = manager->Item(handle);
+            item && item->IsPersistent() && item->IsDeviceParameter())
+            m_heldBeforeReads.insert(handle, applet::ItemValue::ToText(item->Type(), item->Value(), item->Style()));
 }
 
 comm::TransferOutcome::Refusal clsUpDownloadMgr::DatasetRefusal() const
@@ -1615,6 +1660,8 @@ void clsUpDownloadMgr::EndTransfer()
 
 void clsUpDownloadMgr::Publish()
 {
+    // The next upload of this connection names what changes from here.
+    TakeHeldBeforeReads();
     const auto records = RecordManager();
     if (records) {
         m_outcome.written = m_restoreWritten.value_or(records->WrittenRecords());

@@ -215,6 +215,11 @@ private:
     // chain brought that the project holds otherwise once the rules ran on
     // the device's answers, with what the device holds.
     void TellUploadDifferences();
+    // The project's device values as it holds them now: what an upload
+    // compares the values it does not read with. Taken as the connection
+    // is made, before the device's first answer, and again as each
+    // transfer ends.
+    void TakeHeldBeforeReads();
     // Why the dataset does not fit the connected device (module, cell,
     // multivariable function), as the window's check finds, naming a value
     // the check compares that the project lacks; no refusal when it fits.
@@ -302,6 +307,9 @@ private:
     QList<QPair<int32_t, comm::TransferOutcome::Difference::NotSentReason>> m_unsent;
     // What the end of the last upload told (TellUploadDifferences).
     QList<comm::TransferOutcome::Difference> m_uploadDifferences;
+    // Each device value of the project's as TakeHeldBeforeReads found it, by item handle.
+    QHash<int32_t, QString> m_heldBeforeReads;
+    bool m_connected = false;
     // The lock is written again after a failed step; why that step failed.
     bool m_lockRestoring = false;
     // An abort after the first write: the lock is written again once the

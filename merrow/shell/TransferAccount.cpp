@@ -54,7 +54,15 @@ constexpr DifferenceRow kDifferenceTexts[] = {
     {Difference::Kind::RangeGivenBack, 3954},   // "%1 is written as stored, %3 to %2 %5: ..."
     {Difference::Kind::SentByRules, 3943},      // "%1 is written as %3: set by the rules on a change of %5."
     {Difference::Kind::RuledNotRead, 3948},     // "%1 is %2 in the project, not %3 as stored: set by the rules on a change of %5, ..."
+    {Difference::Kind::RuledInUpload, 3945},    // "%1 is %2 in the project, %3 before reading from the device: set by the rules on a change of %5, ..."
     {Difference::Kind::ChangedInProject, 3913}, // "%1 is %2 in the project after writing (%3 was sent)."
+};
+
+// The values a rule set, named without the item that gave them where it is not known.
+constexpr DifferenceRow kUncausedTexts[] = {
+    {Difference::Kind::SentByRules, 3944},   // "%1 is written as %3: set by the rules."
+    {Difference::Kind::RuledNotRead, 3949},  // "%1 is %2 in the project, not %3 as stored: set by the rules, ..."
+    {Difference::Kind::RuledInUpload, 3946}, // "%1 is %2 in the project, %3 before reading from the device: set by the rules, ..."
 };
 
 struct NotSentRow {
@@ -271,14 +279,11 @@ QStringList DifferenceLines(const Outcome& outcome, const transferaccount::Label
         for (const DifferenceRow& row : kDifferenceTexts) {
             if (row.kind != difference.kind)
                 continue;
-            // A rule's value whose cause is not known is named without one.
-            constexpr int16_t kSentByRulesUncausedText = 3944; // "%1 is written as %3: set by the rules."
-            constexpr int16_t kRuledNotReadUncausedText = 3949; // "%1 is %2 in the project, not %3 as stored: set by the rules, ..."
-            const bool ruled = difference.kind == Difference::Kind::SentByRules || difference.kind == Difference::Kind::RuledNotRead;
-            const QString text = global::LoadLocalizedText(
-                !ruled || !difference.cause.isEmpty()                   ? row.textId
-                : difference.kind == Difference::Kind::SentByRules ? kSentByRulesUncausedText
-                                                                   : kRuledNotReadUncausedText);
+            const DifferenceRow* uncaused = std::find_if(std::begin(kUncausedTexts), std::end(kUncausedTexts),
+                                                         [&](const DifferenceRow& r) { return r.kind == difference.kind; });
+            const bool ruled = uncaused != std::end(kUncausedTexts);
+            const QString text =
+                global::LoadLocalizedText(ruled && difference.cause.isEmpty() ? uncaused->textId : row.textId);
             const QString caption = DifferenceCaption(difference, labelOf);
             lines << (difference.kind == Difference::Kind::Refused
                           ? global::FillPlaceholders(text, {caption, difference.command, Reason(difference, labelOf, valueOf)})

@@ -61,6 +61,9 @@ struct TransferOutcome {
                               // sent over the device's `taken` (empty: not read in this connection)
             RuledNotRead,     // an upload read no value of the item: the rules set the project's
                               // `taken` (on a change of `cause`) where the project held `sent`
+            RuledInUpload,    // an upload read no value of the item: the rules set the project's
+                              // `taken` while the connection read the device (on a change of
+                              // `cause`), where the project held `sent` before it
         };
         // Where the project's value of the item came from, as the download found it.
         enum class Source {

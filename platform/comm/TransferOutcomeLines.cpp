@@ -59,16 +59,29 @@ const DifferenceRow kDifferenceLines[] = {
       "read it",
       "\"%1\" ist im Projekt %2, nicht %3 wie gespeichert: von den Regeln bei einer Änderung von \"%5\" gesetzt, beim "
       "Lesen aus dem Gerät nicht gelesen"}},
+    {Difference::Kind::RuledInUpload,
+     {"\"%1\" is %2 in the project, %3 before the upload: set by the rules on a change of \"%5\", the upload does "
+      "not read it",
+      "\"%1\" ist im Projekt %2, vor dem Lesen aus dem Gerät %3: von den Regeln bei einer Änderung von \"%5\" "
+      "gesetzt, beim Lesen aus dem Gerät nicht gelesen"}},
     {Difference::Kind::ChangedInProject,
      {"\"%1\" is %2 in the project after the download (%3 was sent)",
       "\"%1\" ist nach dem Schreiben im Projekt %2 (%3 wurde gesendet)"}},
 };
 
-const Words kSentByRulesUncaused = {"\"%1\" is sent as %3: set by the rules",
-                                    "\"%1\" wird als %3 geschrieben: von den Regeln gesetzt"};
-const Words kRuledNotReadUncaused = {
-    "\"%1\" is %2 in the project, not %3 as stored: set by the rules, the upload does not read it",
-    "\"%1\" ist im Projekt %2, nicht %3 wie gespeichert: von den Regeln gesetzt, beim Lesen aus dem Gerät nicht gelesen"};
+// A rule's value whose cause is not known is named without one.
+const DifferenceRow kUncausedLines[] = {
+    {Difference::Kind::SentByRules,
+     {"\"%1\" is sent as %3: set by the rules", "\"%1\" wird als %3 geschrieben: von den Regeln gesetzt"}},
+    {Difference::Kind::RuledNotRead,
+     {"\"%1\" is %2 in the project, not %3 as stored: set by the rules, the upload does not read it",
+      "\"%1\" ist im Projekt %2, nicht %3 wie gespeichert: von den Regeln gesetzt, beim Lesen aus dem Gerät nicht "
+      "gelesen"}},
+    {Difference::Kind::RuledInUpload,
+     {"\"%1\" is %2 in the project, %3 before the upload: set by the rules, the upload does not read it",
+      "\"%1\" ist im Projekt %2, vor dem Lesen aus dem Gerät %3: von den Regeln gesetzt, beim Lesen aus dem Gerät "
+      "nicht gelesen"}},
+};
 
 // Why a value was not sent.
 struct NotSentRow {
@@ -419,12 +432,12 @@ QStringList DifferenceLines(const TransferOutcome& outcome, TextLanguage languag
             if (difference.kind == Difference::Kind::RangeGivenBack)
                 now = WithUnit(difference.taken, difference.unit);
             const QString before = difference.kind == Difference::Kind::Refused ? reason : difference.sent;
-            // A rule's value whose cause is not known is named without one.
-            const bool uncaused = difference.cause.isEmpty();
-            const Words& words = difference.kind == Difference::Kind::SentByRules && uncaused    ? kSentByRulesUncaused
-                                 : difference.kind == Difference::Kind::RuledNotRead && uncaused ? kRuledNotReadUncaused
-                                                                                                : row.words;
-            lines << Fill(In(words, language), {named, now, before, reason, difference.cause});
+            const Words* words = &row.words;
+            if (difference.cause.isEmpty())
+                for (const DifferenceRow& uncaused : kUncausedLines)
+                    if (uncaused.kind == difference.kind)
+                        words = &uncaused.words;
+            lines << Fill(In(*words, language), {named, now, before, reason, difference.cause});
         }
     return lines;
 }

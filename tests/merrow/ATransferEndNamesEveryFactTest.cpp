@@ -67,6 +67,9 @@ Outcome EveryKind()
     ruled.cause = QStringLiteral("ptrbScaleIn100");
     Difference notRead = Item(Kind::RuledNotRead, "ttrbPrimaryValueRange0", "20", "10");
     notRead.source = Difference::Source::Rule;
+    Difference moved = Item(Kind::RuledInUpload, "mvInDpHiLim", "250", "20");
+    moved.source = Difference::Source::Rule;
+    moved.cause = QStringLiteral("ptrbUpperSensorLimit");
     outcome.differences = {refused,
                            taken,
                            warned,
@@ -76,6 +79,7 @@ Outcome EveryKind()
                            unsent,
                            ruled,
                            notRead,
+                           moved,
                            Item(Kind::ChangedInProject, "aiDPPvFtime", "0.74", "0.7"),
                            givenBack};
     // Why it ended there, and why the lock was not written again.
@@ -139,6 +143,20 @@ TEST_F(ATransferEnd, NamesEveryFactOfTheOutcomeInBothRenderings)
     // A value the rules set is named with the item whose change set it.
     EXPECT_TRUE(line.contains(QStringLiteral("on a change of \"ptrbScaleIn100\""))) << line.toStdString();
     EXPECT_TRUE(window.contains(QStringLiteral("on a change of ptrbScaleIn100 caption"))) << window.toStdString();
+    // One the rules moved while the upload read the device, with what the project held before.
+    EXPECT_TRUE(line.contains(QStringLiteral("\"mvInDpHiLim\" is 20 in the project, 250 before the upload: set by the rules "
+                                             "on a change of \"ptrbUpperSensorLimit\"")))
+        << line.toStdString();
+    EXPECT_TRUE(window.contains(QStringLiteral("mvInDpHiLim caption is 20 in the project, 250 before reading from the device: "
+                                               "set by the rules on a change of ptrbUpperSensorLimit caption")))
+        << window.toStdString();
+    Speak(49);
+    EXPECT_TRUE(Window(outcome).contains(QStringLiteral("mvInDpHiLim caption ist im Projekt 20, vor dem Lesen aus dem Gerät 250")))
+        << Window(outcome).toStdString();
+    Speak(1);
+    const QString german = comm::transferoutcome::NoticeLines(outcome, comm::TextLanguage::German).join(QLatin1Char('\n'));
+    EXPECT_TRUE(german.contains(QStringLiteral("\"mvInDpHiLim\" ist im Projekt 20, vor dem Lesen aus dem Gerät 250")))
+        << german.toStdString();
     // The record whose answer was lost may have been carried out; the lock may be open.
     EXPECT_TRUE(line.contains(QStringLiteral("Write_017 was sent and its answer lost"))) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("the device may be left unlocked; written before: Write_Unlock, Write_018")));

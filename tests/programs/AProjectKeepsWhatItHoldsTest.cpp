@@ -632,3 +632,67 @@ TEST_F(AProject, ARangeTheRulesWidenWithoutAReadIsNamedWhereverItGoes)
     const QJsonObject parameters = QJsonDocument::fromJson(Bytes(memory)).object().value(QStringLiteral("parameters")).toObject();
     EXPECT_NE(parameters.value(widened).toVariant().toString(), held);
 }
+
+// A device with the flow function off and a differential-pressure cell
+// smaller than the flow block's upper limit the project holds (20 mbar): the
+// upload reads no value of the flow block, and the rules hold that limit
+// within the cell's sensor limit as the device's values arrive. The upload
+// names it with what the project held before, in a project made by `new` and
+// in one an earlier version stored, and the project stores what it named;
+// copies that follow a value read are not named.
+TEST_F(AProject, AValueTheRulesMoveWhileTheUploadReadsIsNamed)
+{
+    const staged::OwnInstallation installation;
+    ASSERT_TRUE(installation.Ready());
+    for (const int type : {137, 138})
+        ASSERT_EQ(installation.Register(type).exitCode, 0) << type;
+    const QString stage = QDir::cleanPath(installation.Description(137) + QStringLiteral("/../../../.."));
+    QByteArray earlier = Bytes(QStringLiteral(TRIVEX_SOURCE_DIR "/tests/programs/projects/old-default-dataset-25mbar-40bar.dtmbag"));
+    ASSERT_FALSE(earlier.isEmpty());
+    earlier.replace("@STAGE@", stage.toUtf8());
+    struct Case {
+        const char* type;
+        const char* revision;
+        bool earlierVersion;
+    };
+    static const QRegularExpression kMoved(
+        QStringLiteral("\"(\\w+)\" is (\\S+) in the project, (\\S+) before the upload: set by the rules"));
+    for (const Case& variant : {Case{"138", "22", false}, Case{"137", "18", false}, Case{"137", "18", true}}) {
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, %3")
+                         .arg(QLatin1String(variant.type), QLatin1String(variant.revision),
+                              variant.earlierVersion ? QStringLiteral("stored by an earlier version") : QStringLiteral("new"))
+                         .toStdString());
+        const QString name = QStringLiteral("%1-%2").arg(QLatin1String(variant.type)).arg(variant.earlierVersion);
+        // A cell of 20 mbar (the device keeps its limits and range in kPa).
+        const QString memory = dir.filePath(QStringLiteral("memory-%1.json").arg(name));
+        staged::Write(memory, R"({"format": "trivex-sim memory 1", "device": {"dpLowerLimit": -2, "dpUpperLimit": 2,
+                                 "pvLowerRange": 0, "pvUpperRange": 2}})");
+        staged::Simulator device({QStringLiteral("--device-type"), QLatin1String(variant.type), QStringLiteral("--revision"),
+                                  QLatin1String(variant.revision), QStringLiteral("--mv"), QStringLiteral("off"),
+                                  QStringLiteral("--memory"), memory});
+        ASSERT_TRUE(device.Listening());
+        const QString project = dir.filePath(QStringLiteral("moved-%1").arg(name));
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        ASSERT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), QLatin1String(variant.type)}).exitCode, 0);
+        if (variant.earlierVersion)
+            staged::Write(instance, earlier);
+        ProgramRun run = installation.Frame({QStringLiteral("show"), project, QStringLiteral("--sources")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString before = ValuesShown(run.out).value(QStringLiteral("mvInDpHiLim"));
+        ASSERT_GT(before.toDouble(), 20.0);
+
+        run = installation.Frame({QStringLiteral("upload"), project, QStringLiteral("--device"), device.Address(),
+                                  QStringLiteral("--timeout"), QStringLiteral("120")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QMap<QString, QPair<QString, QString>> moved;
+        for (auto match = kMoved.globalMatch(run.err); match.hasNext();) {
+            const QRegularExpressionMatch one = match.next();
+            moved.insert(one.captured(1), {one.captured(3), one.captured(2)});
+        }
+        EXPECT_EQ(moved.keys(), QStringList{QStringLiteral("mvInDpHiLim")}) << run.err.toStdString();
+        const QString held = staged::Stored(Bytes(instance), QStringLiteral("mvInDpHiLim"));
+        EXPECT_EQ(moved.value(QStringLiteral("mvInDpHiLim")), qMakePair(before, held)) << run.err.toStdString();
+        EXPECT_LE(held.toDouble(), 20.0 * (1 + 1e-6)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String("the upload does not read it"))) << run.err.toStdString();
+    }
+}
