@@ -1,4 +1,5 @@
 #include "DeadlineDialogService.h"
+#include "FrameWords.h"
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,7 +10,7 @@ namespace {
 QString FirstLine(const QString& text)
 {
     const QString line = text.section(QLatin1Char('\n'), 0, 0, QString::SectionSkipEmpty).simplified();
-    return line.isEmpty() ? QStringLiteral("(no text)") : line;
+    return line.isEmpty() ? framewords::Say(framewords::Words::NoText) : line;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ void DeadlineDialogService::Resume()
 void DeadlineDialogService::Answered(const QString& what, const QString& answer)
 {
     if (m_report)
-        m_report(QStringLiteral("%1: %2 answered %3").arg(m_why, what, answer));
+        m_report(framewords::Say(framewords::Words::Answered).arg(m_why, what, answer));
 }
 
 int DeadlineDialogService::Run(QDialog& dialog)
@@ -59,7 +60,7 @@ int DeadlineDialogService::Run(QDialog& dialog)
 
 dialogs::DialogResult DeadlineDialogService::OnShowMessage(const dialogs::MessageBoxRequest& request)
 {
-    const QString what = QStringLiteral("the message \"%1\"").arg(FirstLine(request.text));
+    const QString what = framewords::Say(framewords::Words::TheMessage).arg(FirstLine(request.text));
     const dialogs::DialogResult safe = SafeAnswer(request.buttons);
     if (!m_expired) {
         const auto box = CreateMessageBox(request);

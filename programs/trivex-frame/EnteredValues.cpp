@@ -1,4 +1,5 @@
 #include "programs/trivex-frame/EnteredValues.h"
+#include "programs/trivex-frame/FrameWords.h"
 #include "corvane/rules/EnteredRanges.h"
 #include "mvtrivexhelper/clsChangeUnitValue.h"
 #include "platform/applet/AppletItem.h"
@@ -109,28 +110,25 @@ QList<Change> Changes(const Values& stored, const Values& held,
 QString Line(const Change& change)
 {
     if (!change.heldUnit.isEmpty())
-        return QStringLiteral("%1 is %2 %3 in the project, not %4 %5 as stored")
+        return framewords::Say(framewords::Words::ChangedWithUnit)
             .arg(change.item, Quoted(change.held), change.heldUnit, Quoted(change.stored), change.storedUnit);
-    return QStringLiteral("%1 is %2 in the project, not %3 as stored").arg(change.item, Quoted(change.held),
-                                                                            Quoted(change.stored));
+    return framewords::Say(framewords::Words::Changed).arg(change.item, Quoted(change.held), Quoted(change.stored));
 }
-
-const char* const kOnlyDefaults =
-    "the project holds the description's defaults: read the device, or choose a default dataset";
 
 QStringList Unmatched(const Values& stored, const applet::clsAppletItemManager& manager)
 {
     QStringList lines;
     if (stored.names.isEmpty())
         return lines;
+    // Looked up once: a file may hold tens of thousands of unknown items.
+    const QString noItem = framewords::Say(framewords::Words::NoItem);
     for (const QString& name : stored.names) {
         const applet::AppletItem* item = manager.Item(manager.HandleOf(name));
         if (!name.startsWith(QLatin1String("&&")) && (!item || !item->IsPersistent() || item->Name() != name))
-            lines << QStringLiteral("%1 is no item of this device's description: ignored")
-                         .arg(applet::ValueAdmission::ShownName(name));
+            lines << noItem.arg(applet::ValueAdmission::ShownName(name));
     }
     if (manager.HoldsOnlyDefaults()) {
-        lines << QLatin1String(kOnlyDefaults);
+        lines << framewords::Say(framewords::Words::OnlyDefaults);
         return lines;
     }
     QStringList missing;
@@ -143,15 +141,13 @@ QStringList Unmatched(const Values& stored, const applet::clsAppletItemManager& 
         const applet::AppletItem* twin =
             item->Source().kind == applet::ValueSource::Twin ? manager.Item(item->Source().cause) : nullptr;
         names << item->Name();
-        missing << (twin ? QStringLiteral("%1 is missing from the stored project: it takes the value of %2")
-                               .arg(item->Name(), twin->Name())
-                         : QStringLiteral("%1 is missing from the stored project").arg(item->Name()));
+        missing << (twin ? framewords::Say(framewords::Words::MissingTakesTwin).arg(item->Name(), twin->Name())
+                         : framewords::Say(framewords::Words::Missing).arg(item->Name()));
     }
     // A file that lacks most of the description (a new project with a few
     // values of the user's) is named in one line, not item by item.
     if (missing.size() > kMissingNamedEach) {
-        lines << QStringLiteral("%1 items are missing from the stored project (%2 and %3 more): they hold the "
-                                "description's defaults, which a download does not send; show --sources lists them")
+        lines << framewords::Say(framewords::Words::ManyMissing)
                      .arg(missing.size())
                      .arg(names.first(kMissingNamedEach).join(QStringLiteral(", ")))
                      .arg(missing.size() - kMissingNamedEach);

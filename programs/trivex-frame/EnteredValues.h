@@ -62,9 +62,6 @@ QString Line(const Change& change);
 // when the stored document does not parse.
 QStringList Unmatched(const Values& stored, const applet::clsAppletItemManager& manager);
 
-// The line that names a project holding only the description's defaults.
-extern const char* const kOnlyDefaults;
-
 // Each value of the project as the item manager holds it, one line an item
 // (persistent items, in the description's order): "NAME<TAB>SOURCE<TAB>VALUE",
 // the source "stored", "twin ITEM", "device", "rule ITEM" (the item whose

@@ -24,6 +24,30 @@ volatile sig_atomic_t g_decided = 0;
 // A second signal waits for the step that runs; and whether one came.
 volatile sig_atomic_t g_holdSecond = 0;
 volatile sig_atomic_t g_secondHeld = 0;
+// The handler's lines in German (SpeakGerman).
+volatile sig_atomic_t g_german = 0;
+
+// A line of the handler in English and German, chosen without a call a
+// handler may not make.
+struct SignalWords {
+    const char* english;
+    const char* german;
+};
+const char* In(const SignalWords& words)
+{
+    return g_german != 0 ? words.german : words.english;
+}
+const SignalWords kStoppedBy = {"trivex-frame: stopped by ", "trivex-frame: angehalten durch "};
+const SignalWords kASignal = {"a signal", "ein Signal"};
+const SignalWords kHeldAgain = {
+    "trivex-frame: stopped again: the program ends once the write lock is back and the device's session is closed\n",
+    "trivex-frame: erneut angehalten: das Programm endet, sobald der Schreibschutz zurück und die Sitzung des "
+    "Geräts geschlossen ist\n"};
+const SignalWords kAgainAtOnce = {" again: the program ends at once\n", " erneut: das Programm endet sofort\n"};
+const SignalWords kNotGettingOn = {": the frame does not get on with the stop: the program ends at once\n",
+                                   ": der Rahmen kommt mit dem Anhalten nicht voran: das Programm endet sofort\n"};
+const SignalWords kAgainNow = {" again: the program ends now\n", " erneut: das Programm endet jetzt\n"};
+const SignalWords kSignalNumber = {"signal %1", "Signal %1"};
 
 // Ends the program in kGraceSeconds unless this is called again, while a
 // signal was caught and the outcome is still open.
@@ -53,15 +77,15 @@ const char* SignalText(int signal)
     case SIGHUP:
         return "SIGHUP";
     default:
-        return "a signal";
+        return In(kASignal);
     }
 }
 
-[[noreturn]] void EndAtOnce(int signal, const char* why)
+[[noreturn]] void EndAtOnce(int signal, const SignalWords& why)
 {
-    WriteError("trivex-frame: stopped by ");
+    WriteError(In(kStoppedBy));
     WriteError(SignalText(signal));
-    WriteError(why);
+    WriteError(In(why));
     ::_exit(StopSignals::kExitStopped);
 }
 
@@ -70,14 +94,13 @@ void OnSignal(int signal)
     const int saved = errno;
     if (g_caught != 0 && g_holdSecond != 0) {
         if (g_secondHeld == 0)
-            WriteError("trivex-frame: stopped again: the program ends once the write lock is back and the "
-                       "device's session is closed\n");
+            WriteError(In(kHeldAgain));
         g_secondHeld = signal;
         errno = saved;
         return;
     }
     if (g_caught != 0)
-        EndAtOnce(signal, " again: the program ends at once\n");
+        EndAtOnce(signal, kAgainAtOnce);
     g_caught = signal;
     const char number = static_cast<char>(signal);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &number, 1);
@@ -88,7 +111,7 @@ void OnSignal(int signal)
 
 void OnGraceEnded(int)
 {
-    EndAtOnce(g_caught, ": the frame does not get on with the stop: the program ends at once\n");
+    EndAtOnce(g_caught, kNotGettingOn);
 }
 
 void Catch(int signal, void (*handler)(int))
@@ -162,7 +185,12 @@ QString StopSignals::Name(int signal)
 {
     if (std::find(kStopSignals.begin(), kStopSignals.end(), signal) != kStopSignals.end())
         return QString::fromLatin1(SignalText(signal));
-    return QStringLiteral("signal %1").arg(signal);
+    return QString::fromUtf8(In(kSignalNumber)).arg(signal);
+}
+
+void StopSignals::SpeakGerman(bool german)
+{
+    g_german = german ? 1 : 0;
 }
 
 void StopSignals::SetOutcomeDecided(bool decided)
@@ -178,7 +206,7 @@ void StopSignals::HoldSecond(bool hold)
 {
     g_holdSecond = hold ? 1 : 0;
     if (!hold && g_secondHeld != 0)
-        EndAtOnce(g_secondHeld, " again: the program ends now\n");
+        EndAtOnce(g_secondHeld, kAgainNow);
 }
 
 bool StopSignals::SecondHeld()

@@ -44,6 +44,8 @@ public:
     int Received() const;
     // "SIGINT", "SIGTERM", "SIGHUP".
     static QString Name(int signal);
+    // The lines the program ends with at a signal in German instead of English.
+    static void SpeakGerman(bool german);
 
     // Whether the function the command waited for has ended, so that a
     // first signal does not stop it any more: only a second one ends the

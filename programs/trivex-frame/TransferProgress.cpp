@@ -1,4 +1,5 @@
 #include "TransferProgress.h"
+#include "FrameWords.h"
 #include "platform/applet/clsAppletItemManager.h"
 
 namespace {
@@ -39,8 +40,9 @@ void TransferProgress::NotifyChanged(int32_t lAppletItemHandle, bool, int32_t, i
     if (record.isEmpty() && sequence == m_shownSequence)
         return; // between two records of the same sequence
     m_shownSequence = sequence;
-    Show(QStringLiteral("%1: sequence %2%3").arg(m_what, sequence,
-                                                 record.isEmpty() ? QString() : QStringLiteral(", record ") + record));
+    using framewords::Words;
+    Show(record.isEmpty() ? framewords::Say(Words::Progress).arg(m_what, sequence)
+                          : framewords::Say(Words::ProgressRecord).arg(m_what, sequence, record));
 }
 
 void TransferProgress::Show(const QString& line)

@@ -14,6 +14,7 @@
 #include "DeadlineDialogService.h"
 #include "DeviceCheck.h"
 #include "EnteredValues.h"
+#include "FrameWords.h"
 #include "ItemReader.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
@@ -33,7 +34,6 @@
 #include "fennick/services/DataTypes.h"
 #include "fennick/services/Debugging.h"
 #include "fennick/services/Deployment.h"
-#include "fennick/services/Language.h"
 #include "platform/automation/CheckedFile.h"
 #include "platform/applet/AppletTrace.h"
 #include "platform/automation/ComError.h"
@@ -68,6 +68,9 @@
 #include <utility>
 
 namespace {
+
+using framewords::Say;
+using framewords::Words;
 
 enum ExitCode : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitTimedOut = 3 };
 
@@ -116,19 +119,16 @@ QString CatalogueProblem()
 {
     const QString path = QDir::toNativeSeparators(Deployment::CataloguePath());
     if (automation::CheckedFile::Missing(path))
-        return QStringLiteral("there is no device catalogue %1: no device type is registered (fennick "
-                              "func:registerdtm ...)")
-            .arg(path);
+        return Say(Words::NoCatalogue).arg(path);
     if (const QString irregular = automation::CheckedFile::Irregular(path); !irregular.isEmpty())
-        return QStringLiteral("the device catalogue %1 is %2, not a regular file: it is not read").arg(path, irregular);
+        return Say(Words::CatalogueIrregular).arg(path, irregular);
     XMLHelper::DocumentPtr document;
     xml::XmlNode deviceTypes;
     QString problem;
     Deployment::LoadDeviceCatalogue(document, deviceTypes, false, &problem);
     if (deviceTypes)
         return QString();
-    return QStringLiteral("the device catalogue %1 is refused: %2")
-        .arg(path, problem.isEmpty() ? QStringLiteral("it cannot be read") : problem);
+    return Say(Words::CatalogueRefused).arg(path, problem.isEmpty() ? Say(Words::CatalogueUnreadable) : problem);
 }
 
 // The reason of a failed step, with what is wrong with the device catalogue
@@ -157,52 +157,8 @@ bool g_functionEnded = false;
 // The line of an aborted step; the exit code of a stopped command.
 int Stopped(const QString& what)
 {
-    return Fail(QStringLiteral("stopped by %1: %2 is aborted").arg(StopSignals::Name(StopSignal()), what));
+    return Fail(Say(Words::StoppedAborting).arg(StopSignals::Name(StopSignal()), what));
 }
-
-// The usage text of --help; the commands are the program's whole interface.
-const char* const kUsage =
-    "usage: trivex-frame COMMAND PROJECT [options]\n"
-    "\n"
-    "PROJECT is a folder that holds the DTM instances (created when missing).\n"
-    "\n"
-    "commands:\n"
-    "  new PROJECT                    create a DTM instance for a registered device type and store it\n"
-    "  show PROJECT                   print the instance's dataset document; with --sources, one line\n"
-    "                                 an item: its name, where its value came from (stored, twin ITEM,\n"
-    "                                 device, rule ITEM, default) and its value, tab-separated\n"
-    "  info PROJECT                   print the DTM information (the device types the DTM serves)\n"
-    "  connect PROJECT --device URL   connect to the device, print its tag, descriptor, whether the\n"
-    "                                 dataset fits it and (when not 0) its status, disconnect; a device\n"
-    "                                 of another type is refused\n"
-    "  upload PROJECT --device URL    read the dataset from the device into the instance\n"
-    "  download PROJECT --device URL  write the instance's dataset to the device\n"
-    "  functions PROJECT              print the functions document of the DTM; the functions it offers\n"
-    "                                 are listed on standard error\n"
-    "  invoke PROJECT ID --device URL run the DTM's function ID (1 to 12: start that FDT application)\n"
-    "                                 and wait for its end (a function with a window ends when the\n"
-    "                                 window is closed); the device is connected first for an\n"
-    "                                 application that works on the device (1, 5, 6, 8, 12) and a\n"
-    "                                 function offered only online\n"
-    "  export PROJECT FILE            export the instance's parameters and channel data into FILE\n"
-    "                                 (\".xml\" is appended to a name without it)\n"
-    "\n"
-    "options:\n"
-    "  --device URL         the device, hart-ip://HOST[:PORT] (port 5094 when omitted)\n"
-    "  --tag TAG            the instance's system tag (default DTM_1)\n"
-    "  --device-type ID     new: the device type id to create when the DTM serves several\n"
-    "  --user-level LEVEL   observer, operator, maintenance (default) or planningEngineer\n"
-    "  --phase PHASE        functions, invoke, export: the frame's operation phase, engineering,\n"
-    "                       commissioning (default) or runtime\n"
-    "  --timeout SECONDS    how long connect, upload, download and invoke may take (default 60;\n"
-    "                       a function with a window is not timed unless this is given)\n"
-    "  --trace              write the DTM's error and information traces to standard error\n"
-    "  -h, --help           show this text\n"
-    "\n"
-    "Standard output carries what the command produces; frame events, progress and errors go to\n"
-    "standard error.\n"
-    "\n"
-    "exit codes: 0 done, 1 refused, failed or stopped (SIGINT, SIGTERM, SIGHUP), 2 wrong command line, 3 time-out\n";
 
 struct Options {
     QString command;
@@ -246,7 +202,7 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
 
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        error = QStringLiteral("no command given");
+        error = Say(Words::NoCommand);
         return false;
     }
     options.command = positional.first();
@@ -260,33 +216,32 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
     static const QStringList kPhaseCommands{QStringLiteral("functions"), QStringLiteral("invoke"),
                                             QStringLiteral("export")};
     if (!kProjectCommands.contains(options.command)) {
-        error = QStringLiteral("unknown command '%1'").arg(options.command);
+        error = Say(Words::UnknownCommand).arg(options.command);
         return false;
     }
     if (options.command == QLatin1String("invoke")) {
         if (positional.size() != 3 || positional[1].trimmed().isEmpty()) {
-            error = QStringLiteral("invoke takes a PROJECT folder and a function ID");
+            error = Say(Words::InvokeArguments);
             return false;
         }
         bool numeric = false;
         options.functionId = positional[2].toInt(&numeric);
         if (!numeric || options.functionId < 1) {
-            error = QStringLiteral("invalid function ID '%1' (a number from 1 on, as functions lists them)")
-                        .arg(positional[2]);
+            error = Say(Words::InvalidFunctionId).arg(positional[2]);
             return false;
         }
     } else if (options.command == QLatin1String("export")) {
         if (positional.size() != 3 || positional[1].trimmed().isEmpty() || positional[2].trimmed().isEmpty()) {
-            error = QStringLiteral("export takes a PROJECT folder and a FILE");
+            error = Say(Words::ExportArguments);
             return false;
         }
         options.file = QFileInfo(positional[2]).absoluteFilePath();
         if (QFileInfo(options.file).isDir()) {
-            error = QStringLiteral("the export FILE %1 is a folder").arg(positional[2]);
+            error = Say(Words::ExportFileIsFolder).arg(positional[2]);
             return false;
         }
     } else if (positional.size() != 2 || positional[1].trimmed().isEmpty()) {
-        error = QStringLiteral("%1 takes exactly one PROJECT folder").arg(options.command);
+        error = Say(Words::OneProject).arg(options.command);
         return false;
     }
     options.project = positional[1];
@@ -294,13 +249,12 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
     if (parser.isSet(tagOption))
         options.tag = parser.value(tagOption);
     if (!frame::ProjectFolder::IsValidSystemTag(options.tag)) {
-        error = QStringLiteral("invalid system tag '%1' (1 to 64 letters, digits and _-.{}, no leading dot)")
-                    .arg(options.tag);
+        error = Say(Words::InvalidTag).arg(options.tag);
         return false;
     }
     if (kDeviceCommands.contains(options.command)) {
         if (!parser.isSet(deviceOption)) {
-            error = QStringLiteral("%1 needs --device hart-ip://HOST:PORT").arg(options.command);
+            error = Say(Words::NeedsDevice).arg(options.command);
             return false;
         }
         options.device = parser.value(deviceOption);
@@ -309,24 +263,23 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
         if (!frame::FrameCommunication::ParseAddress(options.device, host, port, &error))
             return false;
     } else if (parser.isSet(deviceOption)) {
-        error = QStringLiteral("%1 takes no --device").arg(options.command);
+        error = Say(Words::TakesNoDevice).arg(options.command);
         return false;
     }
     if (parser.isSet(phaseOption)) {
         if (!kPhaseCommands.contains(options.command)) {
-            error = QStringLiteral("%1 takes no --phase").arg(options.command);
+            error = Say(Words::TakesNoPhase).arg(options.command);
             return false;
         }
         options.phase = parser.value(phaseOption);
         if (!frame::FrameDocuments::kOperationPhases.contains(options.phase)) {
-            error = QStringLiteral("unknown operation phase '%1' (engineering, commissioning or runtime)")
-                        .arg(options.phase);
+            error = Say(Words::UnknownPhase).arg(options.phase);
             return false;
         }
     }
     if (parser.isSet(typeOption)) {
         if (options.command != QLatin1String("new")) {
-            error = QStringLiteral("--device-type belongs to new");
+            error = Say(Words::DeviceTypeBelongsToNew);
             return false;
         }
         options.deviceType = parser.value(typeOption);
@@ -336,7 +289,7 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
         static const QStringList kLevels{QStringLiteral("observer"), QStringLiteral("operator"),
                                          QStringLiteral("maintenance"), QStringLiteral("planningEngineer")};
         if (!kLevels.contains(options.userLevel)) {
-            error = QStringLiteral("unknown user level '%1'").arg(options.userLevel);
+            error = Say(Words::UnknownUserLevel).arg(options.userLevel);
             return false;
         }
     }
@@ -344,7 +297,7 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
         bool ok = false;
         const int seconds = parser.value(timeoutOption).toInt(&ok);
         if (!ok || seconds < 1 || seconds > kMaxTimeoutSeconds) {
-            error = QStringLiteral("--timeout takes 1 to %1 seconds").arg(kMaxTimeoutSeconds);
+            error = Say(Words::TimeoutRange).arg(kMaxTimeoutSeconds);
             return false;
         }
         options.timeoutMs = seconds * 1000;
@@ -353,7 +306,7 @@ bool ParseOptions(const QStringList& arguments, Options& options, QString& error
     options.trace = parser.isSet(traceOption);
     options.sources = parser.isSet(sourcesOption);
     if (options.sources && options.command != QLatin1String("show")) {
-        error = QStringLiteral("--sources belongs to show");
+        error = Say(Words::SourcesBelongToShow);
         return false;
     }
     return true;
@@ -471,7 +424,7 @@ public:
             for (const QString& line : entered::Unmatched(stored, *manager))
                 err() << m_options.command << ": " << line << '\n';
         for (const entered::Change& change : entered::Changes(stored, entered::Read(held), ItemManager()))
-            err() << m_options.command << ": " << entered::Line(change) << " (set as the project opened)" << '\n';
+            err() << m_options.command << ": " << entered::Line(change) << Say(Words::SetAsOpened) << '\n';
         err().flush();
         // What the values hold that no device takes (a range without a span,
         // a user curve that falls back): a download refuses it.
@@ -518,16 +471,12 @@ public:
         if (!m_frame.Project().HasInstance(m_options.tag)) {
             const QStringList leftovers = m_frame.Project().Leftovers(m_options.tag);
             if (!leftovers.isEmpty())
-                return Refuse(QStringLiteral("%1 %2 no instance %3: %4 is the unfinished file of a store of %3 that "
-                                             "was ended midway, such as an interrupted new (trivex-frame new %1 "
-                                             "--tag %3 removes it and creates the instance)")
+                return Refuse(Say(Words::Leftovers)
                                   .arg(m_options.project,
-                                       m_frame.Project().Instances().isEmpty() ? QStringLiteral("is not a project: it holds")
-                                                                               : QStringLiteral("holds"),
+                                       Say(m_frame.Project().Instances().isEmpty() ? Words::LeftoversNoProject
+                                                                                   : Words::LeftoversHolds),
                                        m_options.tag, leftovers.join(QStringLiteral(", "))));
-            return Refuse(QStringLiteral("the project %1 holds no instance %2 (create it with: trivex-frame new %1 "
-                                         "--tag %2 [--device-type ID])")
-                              .arg(m_options.project, m_options.tag));
+            return Refuse(Say(Words::NoInstance).arg(m_options.project, m_options.tag));
         }
         if (!Hold() || !Create())
             return false;
@@ -543,7 +492,7 @@ public:
     {
         if (!Open() || !m_frame.SetCommunication(m_options.tag, m_options.device))
             return false;
-        err() << "communication set: " << m_options.device << Qt::endl;
+        err() << Say(Words::CommunicationSet).arg(m_options.device) << Qt::endl;
         return true;
     }
 
@@ -564,7 +513,7 @@ public:
         loop::SingleShotHandle expiry;
         if (function && timeoutMs >= 0 && g_dialogs)
             expiry = loop::TimerService::instance().SingleShot(timeoutMs,
-                                                               [] { g_dialogs->Expire(QStringLiteral("time-out")); });
+                                                               [] { g_dialogs->Expire(Say(Words::TimeOut)); });
         QDeadlineTimer deadline(timeoutMs);
         QDeadlineTimer nextTick(kProgressIntervalMs);
         // The loop sleeps until an event comes; this one comes at least
@@ -586,7 +535,7 @@ public:
                 // keep a changed dataset as its window closes) gets the safe
                 // answer too: nobody is there to give another.
                 if (function && g_dialogs && StopSignal() == 0 && !g_dialogs->Expired())
-                    g_dialogs->Expire(QStringLiteral("time-out"));
+                    g_dialogs->Expire(Say(Words::TimeOut));
                 return false;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -626,7 +575,7 @@ public:
         if (!m_frame.PrepareToReleaseCommunication(m_options.tag))
             return false;
         if (!WaitForEvent(QStringLiteral("OnPreparedToReleaseCommunication"), before, kHousekeepingMs))
-            return Refuse(QStringLiteral("the DTM did not go offline"));
+            return Refuse(Say(Words::NotOffline));
         return m_frame.ReleaseCommunication(m_options.tag);
     }
 
@@ -643,7 +592,7 @@ public:
         if (!m_frame.ReleaseInstance(m_options.tag))
             return false;
         if (!WaitFor([&] { return !m_frame.HasDtm(m_options.tag); }, kHousekeepingMs))
-            return Refuse(QStringLiteral("the DTM did not release"));
+            return Refuse(Say(Words::NotReleased));
         return true;
     }
 
@@ -690,7 +639,7 @@ QString FailedStore(FrameSession& session)
 {
     const QStringList failed = session.Frame().FailedSaves();
     return failed.isEmpty() ? QString()
-                            : QStringLiteral("the instance could not be stored: ") + failed.join(QStringLiteral("; "));
+                            : Say(Words::NotStored).arg(failed.join(QStringLiteral("; ")));
 }
 
 // Lets the session's DTM go; the exit code, or that of the failed release
@@ -746,7 +695,7 @@ int ClaimNewInstance(FrameSession& session, const Options& options)
     if (!frame.Project().CheckInstanceFile(options.tag, &error))
         return Fail(error);
     if (frame.Project().HasInstance(options.tag))
-        return Fail(QStringLiteral("the project %1 already holds an instance %2").arg(options.project, options.tag));
+        return Fail(Say(Words::AlreadyHolds).arg(options.project, options.tag));
     return kExitOk;
 }
 
@@ -754,7 +703,7 @@ int RunNew(const Options& options)
 {
     const QFileInfo project(options.project);
     if (project.exists() && !project.isDir())
-        return Fail(QStringLiteral("the project %1 is no folder").arg(options.project));
+        return Fail(Say(Words::NoFolder).arg(options.project));
     NewProjectFolders folders(options.project, options.tag);
     FrameSession session(options);
     frame::ReferenceFrame& frame = session.Frame();
@@ -782,19 +731,17 @@ int RunNew(const Options& options)
             if (type.deviceTypeId == options.deviceType)
                 chosen = &type;
         if (!chosen)
-            return Fail(QStringLiteral("the DTM serves no device type %1").arg(options.deviceType));
+            return Fail(Say(Words::NoSuchDeviceType).arg(options.deviceType));
     } else if (types.size() == 1) {
         chosen = &types.first();
     } else {
         QStringList ids;
         for (const auto& type : types)
             ids << type.deviceTypeId + QStringLiteral(" (") + type.name + QLatin1Char(')');
-        return Fail(QStringLiteral("the DTM serves several device types, choose one with --device-type: ")
-                        + ids.join(QStringLiteral(", ")),
-                    kExitUsage);
+        return Fail(Say(Words::SeveralDeviceTypes).arg(ids.join(QStringLiteral(", "))), kExitUsage);
     }
-    err() << "device type: " << chosen->name << " by " << chosen->vendor << ", version " << chosen->version
-          << " (manufacturer " << chosen->manufacturerId << ", device type " << chosen->deviceTypeId << ")"
+    err() << Say(Words::DeviceType)
+                 .arg(chosen->name, chosen->vendor, chosen->version, chosen->manufacturerId, chosen->deviceTypeId)
           << Qt::endl;
 
     if (!frame.InitNew(options.tag, chosen->initDocument) || !session.Configure())
@@ -821,7 +768,7 @@ int RunShow(const Options& options, bool information)
     if (options.sources) {
         const auto manager = FrameSession::ItemManager();
         if (!manager)
-            return Fail(QStringLiteral("the DTM holds no dataset"));
+            return Fail(Say(Words::NoDataset));
         for (const QString& line : entered::SourceLines(*manager))
             out() << line << '\n';
         out().flush();
@@ -843,16 +790,15 @@ int GoOnline(FrameSession& session, const Options& options)
 {
     const auto dtm = session.Dtm();
     if (!dtm || !dtm->ConnectObject())
-        return Fail(QStringLiteral("the DTM has no communication to connect through"));
+        return Fail(Say(Words::NoCommunication));
     int32_t result = 0;
     try {
         result = dtm->ConnectObject()->Connect();
     } catch (const automation::ComError& error) {
-        return Fail(QStringLiteral("connect failed: ") + error.description());
+        return Fail(Say(Words::ConnectFailed).arg(error.description()));
     }
     if (result != 0)
-        return Fail(QStringLiteral("the DTM refused to connect (0x%1)").arg(static_cast<uint32_t>(result), 8, 16,
-                                                                            QLatin1Char('0')));
+        return Fail(Say(Words::ConnectRefused).arg(static_cast<uint32_t>(result), 8, 16, QLatin1Char('0')));
     bool left = false;
     const bool settled = session.WaitFor(
         [&] {
@@ -861,17 +807,14 @@ int GoOnline(FrameSession& session, const Options& options)
         },
         options.timeoutMs, {}, FrameSession::Wait::Function);
     if (!settled && StopSignal() != 0)
-        return Stopped(QStringLiteral("the connect to %1").arg(options.device));
+        return Stopped(Say(Words::TheConnectTo).arg(options.device));
     if (!settled)
-        return Fail(QStringLiteral("time-out: no connection to %1 within %2 s")
-                        .arg(options.device)
-                        .arg(options.timeoutMs / 1000),
-                    kExitTimedOut);
+        return Fail(Say(Words::NoConnectionInTime).arg(options.device).arg(options.timeoutMs / 1000), kExitTimedOut);
     if (session.Status() != DtmStatus::Online) {
         if (const QString refusal = session.DeviceRefusal(); !refusal.isEmpty())
             return Fail(refusal);
         const QString cause = session.ConnectionFailure();
-        return Fail(QStringLiteral("could not connect to %1").arg(options.device)
+        return Fail(Say(Words::CouldNotConnect).arg(options.device)
                     + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
     }
     return kExitOk;
@@ -893,7 +836,7 @@ int RunConnect(const Options& options)
 
     const auto dtm = session.Dtm();
     const auto gateway = dtm->Gateway();
-    err() << "connected to " << options.device << Qt::endl;
+    err() << Say(Words::ConnectedTo).arg(options.device) << Qt::endl;
     const bool identified = check->Attached()
                             && session.WaitFor([&] { return check->Ended(); }, options.timeoutMs, {}, FrameSession::Wait::Function);
     const QString refusal = identified ? check->Refusal() : QString();
@@ -901,8 +844,7 @@ int RunConnect(const Options& options)
     check->Detach();
     if (!identified) {
         session.GoOffline();
-        return Fail(StopSignal() != 0 ? QStringLiteral("the connect was stopped before the device was identified")
-                                      : QStringLiteral("the device was not identified within %1 s").arg(options.timeoutMs / 1000),
+        return Fail(StopSignal() != 0 ? Say(Words::IdentifyStopped) : Say(Words::NotIdentified).arg(options.timeoutMs / 1000),
                     StopSignal() != 0 ? kExitFailed : kExitTimedOut);
     }
     for (const QString& line : deviceOwn)
@@ -920,15 +862,8 @@ int RunConnect(const Options& options)
     }
     if (!session.GoOffline())
         return Fail(session.Why());
-    err() << "disconnected" << Qt::endl;
+    err() << Say(Words::Disconnected) << Qt::endl;
     return Released(session, kExitOk);
-}
-
-// The language the DTM speaks to this user, in which the command line names
-// what a transfer left otherwise.
-comm::TextLanguage OutcomeLanguage()
-{
-    return Language::GetLanguageCode() == QLatin1String("049") ? comm::TextLanguage::German : comm::TextLanguage::English;
 }
 
 // How the transfer of the invoke id ended, as the DTM told it with its end;
@@ -945,14 +880,14 @@ bool EndedTransfer(FrameSession& session, const QString& invokeId, comm::Transfe
 QString FailureLine(const comm::TransferOutcome& outcome, const QString& connectionFailure)
 {
     QStringList parts;
-    const QString account = comm::transferoutcome::FailureText(outcome);
+    const QString account = comm::transferoutcome::FailureText(outcome, framewords::Language());
     // A connection that failed is the cause, also of a download that never
     // reached its first write because its connect failed.
     if (!connectionFailure.isEmpty() && !account.contains(connectionFailure))
         parts << connectionFailure;
     if (!account.isEmpty())
         parts << account;
-    return comm::transferoutcome::JoinParts(parts);
+    return comm::transferoutcome::JoinParts(parts, framewords::Language());
 }
 
 // A download cut off by a signal or its time-out has unlocked the device
@@ -975,21 +910,24 @@ void WaitForTheLock(FrameSession& session, const QString& invokeId, const Option
     // has run out, which may be later than the frame's time: the release
     // waits for that end anyway, and it names the records written.
     const bool ended = inTime || session.WaitFor(endedTransfer, kHousekeepingMs);
-    const QString lead = timedOut ? QStringLiteral("download timed out: ") : QStringLiteral("download: ");
-    const QString late = QStringLiteral("the write lock was not written again within %1 s").arg(options.timeoutMs / 1000);
+    const QString lead = Say(timedOut ? Words::DownloadTimedOut : Words::DownloadLead);
+    const QString late = Say(Words::LockNotInTime).arg(options.timeoutMs / 1000);
     if (timedOut && outcome.end == comm::TransferOutcome::End::Stopped)
         outcome.end = comm::TransferOutcome::End::TimedOut;
     // What the device took otherwise, and the tag or descriptor it got, as on every other end.
     if (ended)
-        for (const QString& notice : comm::transferoutcome::NoticeLines(outcome, OutcomeLanguage()))
+        for (const QString& notice : comm::transferoutcome::NoticeLines(outcome, framewords::Language()))
             err() << "download: " << notice << Qt::endl;
     if (!ended)
-        err() << lead << "the device may be left unlocked: " << late << Qt::endl;
+        err() << lead << Say(Words::MayBeUnlocked).arg(late) << Qt::endl;
     else if (outcome.Succeeded())
-        err() << "download: the download had ended before the stop reached it: every record was written; "
-              << comm::transferoutcome::DeviceText(outcome) << Qt::endl;
+        err() << Say(Words::DownloadLead)
+              << Say(Words::EndedBeforeStop).arg(comm::transferoutcome::DeviceText(outcome, framewords::Language()))
+              << Qt::endl;
     else if (!inTime && outcome.lock != comm::TransferOutcome::Lock::WrittenAgain)
-        err() << lead << comm::transferoutcome::JoinParts({late, FailureLine(outcome, session.ConnectionFailure())})
+        err() << lead
+              << comm::transferoutcome::JoinParts({late, FailureLine(outcome, session.ConnectionFailure())},
+                                                  framewords::Language())
               << Qt::endl;
     else
         err() << lead << FailureLine(outcome, session.ConnectionFailure()) << Qt::endl;
@@ -1030,7 +968,7 @@ int RunTransfer(const Options& options, bool upload)
                                  : session.Frame().DownloadRequest(options.tag, invokeId);
     if (!accepted)
         return Fail(session.Why());
-    err() << what << " requested (" << invokeId << ")" << Qt::endl;
+    err() << Say(Words::Requested).arg(what, invokeId) << Qt::endl;
 
     // The sequence and record that run, as the device application reports them.
     const auto progress = std::make_shared<TransferProgress>(err(), isatty(STDERR_FILENO) != 0, what);
@@ -1045,8 +983,8 @@ int RunTransfer(const Options& options, bool upload)
         finished, options.timeoutMs,
         [&](int seconds) {
             if (!progress->Attached() && !progress->Attach())
-                err() << "  " << what << " running, " << seconds << " s, DTM status "
-                      << DtmGate::StatusName(session.Status()) << Qt::endl;
+                err() << "  " << Say(Words::Running).arg(what).arg(seconds).arg(DtmGate::StatusName(session.Status()))
+                      << Qt::endl;
         },
         FrameSession::Wait::Function);
     progress->Finish();
@@ -1058,11 +996,11 @@ int RunTransfer(const Options& options, bool upload)
         // device's session.
         int code = kExitTimedOut;
         if (StopSignal() != 0) {
-            code = Stopped(QStringLiteral("the ") + what);
+            code = Stopped(Say(upload ? Words::TheUpload : Words::TheDownload));
         } else {
-            err() << "trivex-frame: time-out: the " << what << " did not report its end within "
-                  << options.timeoutMs / 1000
-                  << " s (the device application reports the end of a transfer chain); it is cancelled" << Qt::endl;
+            err() << "trivex-frame: "
+                  << Say(Words::TransferTimedOut).arg(Say(upload ? Words::TheUpload : Words::TheDownload)).arg(options.timeoutMs / 1000)
+                  << Qt::endl;
         }
         session.Frame().CancelAction(options.tag, invokeId);
         const bool timedOut = code == kExitTimedOut;
@@ -1073,7 +1011,7 @@ int RunTransfer(const Options& options, bool upload)
         session.Release();
         heldSecond.Release();
         if (upload && timedOut)
-            err() << "upload timed out: the project keeps what it held" << Qt::endl;
+            err() << Say(Words::UploadTimedOut) << Qt::endl;
         return code;
     }
     // A second signal still waits until the outcome is told (or settled).
@@ -1085,15 +1023,14 @@ int RunTransfer(const Options& options, bool upload)
     // After the transfer the DTM leaves the write lock: offline again and,
     // after an upload, the frame stores the instance on the DTM's request.
     if (!session.WaitForUnlock())
-        return Fail(QStringLiteral("the DTM did not release its dataset lock"));
+        return Fail(Say(Words::LockNotLeft));
     QString reason;
     if (!success) {
         reason = FailureLine(outcome, session.ConnectionFailure());
         if (const QString refusal = session.DeviceRefusal(); !refusal.isEmpty())
             reason = refusal;
         if (reason.isEmpty())
-            reason = QStringLiteral("the device application reported the transfer as failed (stopped, aborted "
-                                    "or the connection lost)");
+            reason = Say(Words::ReportedFailed);
         session.KeepProject();
     }
     // An upload has succeeded only once what it read is stored: the store
@@ -1105,25 +1042,24 @@ int RunTransfer(const Options& options, bool upload)
     const QString failed = FailedStore(session);
     // What the device took otherwise than it was sent, the records it did
     // not carry out, what it kept or was not sent, its tag and descriptor.
-    for (const QString& notice : notices + comm::transferoutcome::NoticeLines(outcome, OutcomeLanguage()))
+    for (const QString& notice : notices + comm::transferoutcome::NoticeLines(outcome, framewords::Language()))
         err() << what << ": " << notice << Qt::endl;
     if (!success) {
-        err() << what << " failed: " << reason << Qt::endl;
+        err() << Say(Words::Failed).arg(what, reason) << Qt::endl;
         if (!failed.isEmpty())
             Fail(failed);
         return kExitFailed;
     }
     if (failed.isEmpty()) {
-        err() << what << " finished: success" << Qt::endl;
+        err() << Say(Words::Succeeded).arg(what) << Qt::endl;
         return kExitOk;
     }
     // A download has reached the device even when the instance could not be
     // stored afterwards; an upload whose result is not stored has failed.
     if (upload)
-        err() << what << " failed: " << failed << Qt::endl;
+        err() << Say(Words::Failed).arg(what, failed) << Qt::endl;
     else
-        err() << what << " finished: the device holds the new values, but the project was not stored: "
-              << session.Frame().FailedSaves().join(QStringLiteral("; ")) << Qt::endl;
+        err() << Say(Words::StoredNot).arg(what, session.Frame().FailedSaves().join(QStringLiteral("; "))) << Qt::endl;
     return kExitFailed;
 }
 
@@ -1132,14 +1068,14 @@ QString FunctionLine(const frame::FrameDocuments::OfferedFunction& function)
 {
     QStringList notes;
     if (function.standard)
-        notes << QStringLiteral("FDT application");
+        notes << Say(Words::FdtApplication);
     if (function.hasGui)
-        notes << QStringLiteral("opens a window");
+        notes << Say(Words::OpensWindow);
     if (function.hidden)
-        notes << QStringLiteral("hidden");
-    notes << (function.enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+        notes << Say(Words::Hidden);
+    notes << Say(function.enabled ? Words::Enabled : Words::Disabled);
     if (function.checked)
-        notes << QStringLiteral("running");
+        notes << Say(Words::FunctionRunning);
     const QString title = function.standard ? function.applicationId : function.label;
     return QStringLiteral("%1  %2  (%3)").arg(function.functionId, 5).arg(title, notes.join(QStringLiteral(", ")));
 }
@@ -1196,8 +1132,10 @@ int RunFunctions(const Options& options)
         return Fail(session.Why());
     // The document alone is the command's output; the list is for the reader.
     out() << Indented(document) << Qt::endl;
-    err() << "functions offered in the phase " << options.phase << " (" << DtmGate::StatusName(session.Status())
-          << ", user level " << options.userLevel << "): " << functions.size() << Qt::endl;
+    err() << Say(Words::FunctionsOffered)
+                 .arg(options.phase, DtmGate::StatusName(session.Status()), options.userLevel)
+                 .arg(functions.size())
+          << Qt::endl;
     for (const auto& function : functions)
         err() << FunctionLine(function) << Qt::endl;
     return Released(session, kExitOk);
@@ -1227,7 +1165,7 @@ int RunInvoke(const Options& options)
         if (const int code = GoOnline(session, options); code != kExitOk)
             return code;
         online = true;
-        err() << "connected to " << options.device << Qt::endl;
+        err() << Say(Words::ConnectedTo).arg(options.device) << Qt::endl;
         return OfferedFunctions(session, options, functions) ? kExitOk : Fail(session.Why());
     };
     const bool onlineApplication = std::find(kOnlineApplications.begin(), kOnlineApplications.end(),
@@ -1247,22 +1185,18 @@ int RunInvoke(const Options& options)
             for (const auto& candidate : functions)
                 if (candidate.enabled && !candidate.hidden)
                     offered << QString::number(candidate.functionId);
-            return Fail(QStringLiteral("the DTM offers no function %1 in the phase %2 (offered: %3)")
+            return Fail(Say(Words::NoFunction)
                             .arg(options.functionId)
-                            .arg(options.phase, offered.isEmpty() ? QStringLiteral("none")
-                                                                   : offered.join(QStringLiteral(", "))));
+                            .arg(options.phase, offered.isEmpty() ? Say(Words::NoneOffered) : offered.join(QStringLiteral(", "))));
         }
     }
 
     // The export asks where to write, which only the export command answers.
     if (!function.standard && function.name == kExportFunctionName)
-        return Fail(QStringLiteral("function %1 is the export, which asks for a file: use trivex-frame export "
-                                   "PROJECT FILE")
-                        .arg(options.functionId),
-                    kExitUsage);
+        return Fail(Say(Words::ExportAsksForFile).arg(options.functionId), kExitUsage);
     const QString invokeId = QStringLiteral("invoke-%1").arg(options.functionId);
     const bool application = options.functionId <= kLastApplicationId;
-    err() << (application ? "starting " : "invoking ") << FunctionLine(function).trimmed() << " as " << invokeId
+    err() << Say(application ? Words::Starting : Words::Invoking).arg(FunctionLine(function).trimmed(), invokeId)
           << Qt::endl;
     frame::FrameEventLog& events = session.Frame().Events();
     const size_t before = events.Events().size();
@@ -1277,9 +1211,9 @@ int RunInvoke(const Options& options)
     const bool window = application || function.hasGui;
     const int waitMs = InvokeWaitMs(options, window);
     if (waitMs < 0)
-        err() << invokeId << " opened a window: waiting until it is closed" << Qt::endl;
+        err() << Say(Words::WaitingForWindow).arg(invokeId) << Qt::endl;
     else
-        err() << invokeId << ": waiting at most " << waitMs / 1000 << " s for its end" << Qt::endl;
+        err() << Say(Words::WaitingAtMost).arg(invokeId).arg(waitMs / 1000) << Qt::endl;
 
     // The end: OnInvokedFunctionFinished for a function without a window,
     // OnApplicationClosed when the window of a function or application closes.
@@ -1294,9 +1228,12 @@ int RunInvoke(const Options& options)
         const bool stopped = StopSignal() != 0;
         const int code = stopped ? Stopped(invokeId) : kExitTimedOut;
         if (!stopped) {
-            err() << "trivex-frame: time-out: " << invokeId << " did not report its end within "
-                  << options.timeoutMs / 1000 << " s; "
-                  << (window ? "its window is asked to close" : "it ends with the release of the DTM") << Qt::endl;
+            err() << "trivex-frame: "
+                  << Say(Words::InvokeTimedOut)
+                         .arg(invokeId)
+                         .arg(options.timeoutMs / 1000)
+                         .arg(Say(window ? Words::WindowAskedToClose : Words::EndsWithRelease))
+                  << Qt::endl;
         }
         if (window)
             session.Frame().ExitApplication(options.tag, invokeId);
@@ -1329,7 +1266,7 @@ int RunExport(const Options& options)
         if (!function.standard && function.name == kExportFunctionName && function.enabled && !function.hidden)
             exportFunction = &function;
     if (!exportFunction)
-        return Fail(QStringLiteral("the DTM offers no export in the phase %1").arg(options.phase));
+        return Fail(Say(Words::NoExport).arg(options.phase));
 
     // The DTM asks where to write; the file of the command line is the answer.
     frame::FrameFileChoice choice(options.file);
@@ -1345,11 +1282,9 @@ int RunExport(const Options& options)
     };
     const bool done = session.WaitFor(finished, options.timeoutMs, {}, FrameSession::Wait::Function);
     if (!done && StopSignal() != 0)
-        return Stopped(QStringLiteral("the export"));
+        return Stopped(Say(Words::TheExport));
     if (!done)
-        return Fail(QStringLiteral("time-out: the export did not report its end within %1 s")
-                        .arg(options.timeoutMs / 1000),
-                    kExitTimedOut);
+        return Fail(Say(Words::ExportTimedOut).arg(options.timeoutMs / 1000), kExitTimedOut);
     const QString endText = end->Text();
     const bool success = end->arguments.size() > 1 && end->arguments[1] == frame::BoolText(true);
     session.WaitForUnlock();
@@ -1366,18 +1301,14 @@ int RunExport(const Options& options)
         return Fail(session.Why());
     StopSignals::Settle();
     if (choice.Answered().isEmpty())
-        return Fail(QStringLiteral("the DTM did not ask where to export (%1)").arg(endText));
+        return Fail(Say(Words::ExportNotAsked).arg(endText));
     // The name the export gives its file.
     const QString written = clsApplicationFunction::AddXmlExtension(options.file);
     if (!success && (!writeFailure.isEmpty() || !QFileInfo(written).isFile()))
-        return Fail(QStringLiteral("the DTM wrote no export file at %1: %2 (%3)")
-                        .arg(written, writeFailure.isEmpty() ? QStringLiteral("the DTM gave no cause") : writeFailure,
-                             endText));
+        return Fail(Say(Words::NoExportFile).arg(written, writeFailure.isEmpty() ? Say(Words::NoCause) : writeFailure, endText));
     out() << "exported to " << written << Qt::endl;
     if (!success)
-        return Fail(QStringLiteral("the DTM reported the export as failed: the applet's data could not be saved "
-                                   "first, so the file may hold older data (%1)")
-                        .arg(endText));
+        return Fail(Say(Words::ExportFailed).arg(endText));
     return kExitOk;
 }
 
@@ -1388,6 +1319,7 @@ int main(int argc, char** argv)
     // First of all: a stop signal that comes while the program starts (the
     // application object takes a while) stops the command like any other.
     StopSignals::Install();
+    StopSignals::SpeakGerman(framewords::Language() == comm::TextLanguage::German);
     // Without a usable display the frame's windows (the DTM's progress and
     // wait windows) go to the offscreen platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -1400,7 +1332,7 @@ int main(int argc, char** argv)
     }
     // An error no handler caught is traced and told; the windows and their data stay.
     dialogs::GuardedApplication app(argc, argv, [](const QString& what) {
-        err() << "trivex-frame: an error left an event handler: " << what << Qt::endl;
+        err() << "trivex-frame: " << Say(Words::HandlerError).arg(what) << Qt::endl;
         // "The function ended with an internal error; ..."
         dialogs::DialogService::instance().Critical(global::kProductTitle, global::LoadLocalizedText(3941));
     });
@@ -1408,7 +1340,7 @@ int main(int argc, char** argv)
     DeadlineDialogService dialogs([](const QString& line) { err() << "trivex-frame: " << line << Qt::endl; });
     dialogs::ScopedDialogService dialogsInstalled(dialogs);
     g_dialogs = &dialogs;
-    StopSignals stopSignals([&dialogs](int signal) { dialogs.Expire(QStringLiteral("stopped by ") + StopSignals::Name(signal)); });
+    StopSignals stopSignals([&dialogs](int signal) { dialogs.Expire(Say(Words::StoppedBy).arg(StopSignals::Name(signal))); });
     g_stopSignals = &stopSignals;
     if (!stopSignals.Error().isEmpty())
         err() << "trivex-frame: " << stopSignals.Error() << Qt::endl;
@@ -1418,11 +1350,11 @@ int main(int argc, char** argv)
     bool help = false;
     if (!ParseOptions(app.arguments(), options, error, help)) {
         Fail(error, kExitUsage);
-        err() << "(trivex-frame --help shows the commands)" << Qt::endl;
+        err() << Say(Words::UsageHint) << Qt::endl;
         return kExitUsage;
     }
     if (help) {
-        out() << kUsage;
+        out() << Say(Words::Usage);
         return kExitOk;
     }
     // The DTM's trace lines are for its developers: only --trace shows them.
@@ -1465,7 +1397,7 @@ int main(int argc, char** argv)
     // A signal that came while the command was ending (after its time-out too)
     // still stops it; one that came after its function had ended does not.
     if (code != kExitFailed && StopSignal() != 0 && !g_functionEnded)
-        code = Fail(QStringLiteral("stopped by %1").arg(StopSignals::Name(StopSignal())));
+        code = Fail(Say(Words::StoppedBy).arg(StopSignals::Name(StopSignal())));
     g_stopSignals = nullptr;
     g_dialogs = nullptr;
     out().flush();

@@ -469,3 +469,48 @@ TEST(ANewProjectWithValuesOfTheUsers, SendsThoseAndTheDeviceKeepsItsOwnForEveryt
 
 } // namespace
 
+
+// A German user reads the command line's own words in German: the refused
+// download's end, the notes as the project opens, the steps of the
+// connection; what standard output carries and the exit codes stay those of
+// an English user.
+TEST_F(AValueNobodySet, AGermanUserReadsTheRefusedDownloadsEndInGermanAndGetsTheSameProducts)
+{
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    const QByteArray created = Bytes(instance);
+    Simulator device({});
+    ASSERT_TRUE(device.Listening());
+    const QStringList connect{QStringLiteral("connect"), project, QStringLiteral("--device"), device.Address()};
+    const QStringList download = QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), device.Address()} + timeout;
+    const auto products = [](const ProgramRun& run) {
+        // The device's status reports a cold start once only: its line is no product of the language.
+        return run.out.split('\n').filter(QRegularExpression(QStringLiteral("^(tag|descriptor|dataset):")));
+    };
+    const ProgramRun englishConnect = FrameInLocale(QStringLiteral("C.UTF-8"), connect);
+    const ProgramRun germanConnect = FrameInLocale(QStringLiteral("de_DE.UTF-8"), connect);
+    ASSERT_EQ(englishConnect.exitCode, 0) << englishConnect.err.toStdString();
+    EXPECT_EQ(germanConnect.exitCode, 0) << germanConnect.err.toStdString();
+    EXPECT_EQ(products(germanConnect), products(englishConnect));
+    EXPECT_EQ(products(germanConnect).size(), 3) << germanConnect.out.toStdString();
+    EXPECT_TRUE(germanConnect.err.contains(QStringLiteral("verbunden mit ") + device.Address())) << germanConnect.err.toStdString();
+    EXPECT_TRUE(germanConnect.err.contains(QStringLiteral("\ngetrennt\n"))) << germanConnect.err.toStdString();
+
+    const ProgramRun english = FrameInLocale(QStringLiteral("C.UTF-8"), download);
+    const ProgramRun german = FrameInLocale(QStringLiteral("de_DE.UTF-8"), download);
+    EXPECT_EQ(english.exitCode, 1) << english.err.toStdString();
+    EXPECT_EQ(german.exitCode, 1) << german.err.toStdString();
+    EXPECT_EQ(german.out, english.out);
+    const QString onlyDefaults = QString::fromUtf8("das Projekt hält die Vorgabewerte der Beschreibung: lesen Sie das Gerät, "
+                                                   "oder wählen Sie einen Vorgabedatensatz");
+    EXPECT_TRUE(german.err.contains(QString::fromUtf8("\ndownload fehlgeschlagen: vor dem ersten Schreiben abgelehnt: ") + onlyDefaults
+                                    + QString::fromUtf8("; nichts wurde in das Gerät geschrieben\n")))
+        << german.err.toStdString();
+    EXPECT_EQ(german.err.count(onlyDefaults), 2) << "named as the project opened and as the reason\n" << german.err.toStdString();
+    // The command's own lines, the end among them, hold none of the English ones.
+    const QStringList own = german.err.split('\n').filter(QRegularExpression(QStringLiteral("^\\s*(download|trivex-frame)")));
+    EXPECT_GE(own.size(), 3) << german.err.toStdString();
+    for (const QString& line : own)
+        for (const char* english : {"the ", " was ", "failed", "requested", "sequence", "nothing"})
+            EXPECT_FALSE(line.contains(QLatin1String(english))) << english << ": " << line.toStdString();
+    EXPECT_EQ(Bytes(instance), created) << "a refused download rewrote the project file";
+}

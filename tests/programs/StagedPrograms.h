@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -31,9 +32,11 @@ inline QString Program(const QString& name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
-inline ProgramRun Start(const QString& program, const QStringList& arguments)
+inline ProgramRun Start(const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ProgramRun run;
     if (!process.waitForFinished(kRunMs)) {
@@ -95,6 +98,15 @@ inline QByteArray Edited(QByteArray bag, const QString& name, const QString& tex
 inline ProgramRun Frame(const QStringList& arguments)
 {
     return Start(Program(QStringLiteral("trivex-frame")), arguments);
+}
+
+// The reference frame run by a user whose locale is the one named ("de_DE.UTF-8").
+inline ProgramRun FrameInLocale(const QString& locale, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        environment.insert(QLatin1String(variable), locale);
+    return Start(Program(QStringLiteral("trivex-frame")), arguments, environment);
 }
 
 // The staged description folder of the Trivex HART device type, ending in "/".

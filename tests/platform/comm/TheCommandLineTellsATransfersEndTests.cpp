@@ -186,3 +186,55 @@ TEST(TheCommandLineTellsATransfersEnd, EachDifferenceInTheLanguageAsked)
                            QString::fromUtf8("\"pidTagDesc\" wird nicht in das Gerät geschrieben (im Projekt PID1): das Gerät "
                                              "hat keinen PID-Block")}));
 }
+
+// A German user reads every end in German: each refusal, each cause, each
+// state of the lock and records, the failed record's code and the tag
+// change, none in English words.
+TEST(TheCommandLineTellsATransfersEnd, EveryEndInGerman)
+{
+    namespace lines = comm::transferoutcome;
+    using Refusal = Outcome::Refusal;
+    const auto german = comm::TextLanguage::German;
+    QStringList told;
+    const Outcome::Value low{QStringLiteral("ptrbScaleIn0"), QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("mbar")};
+    const Outcome::Value high{QStringLiteral("ptrbScaleIn100"), QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("mbar")};
+    for (int kind = static_cast<int>(Refusal::Kind::DeviceChanged); kind <= static_cast<int>(Refusal::Kind::Internal); ++kind)
+        for (int mismatch = static_cast<int>(Refusal::Mismatch::ModuleType);
+             mismatch <= static_cast<int>(Refusal::Mismatch::NotCheckable); ++mismatch) {
+            Outcome refused = Download(Outcome::End::Refused, {});
+            refused.refusal.kind = static_cast<Refusal::Kind>(kind);
+            refused.refusal.mismatch = static_cast<Refusal::Mismatch>(mismatch);
+            refused.refusal.unfit = static_cast<Refusal::Unfit>(1 + mismatch % 5);
+            refused.refusal.items = {low.item, high.item};
+            refused.refusal.values = {low, high};
+            if (refused.refusal.kind == Refusal::Kind::SpanTooNarrow || mismatch % 2 == 0)
+                refused.refusal.values << low;
+            told << lines::FailureText(refused, german);
+        }
+    for (int cause = static_cast<int>(Outcome::Cause::Aborted); cause <= static_cast<int>(Outcome::Cause::StateUnreadable); ++cause)
+        for (const Outcome::Lock lock : {Outcome::Lock::Untouched, Outcome::Lock::WrittenAgain, Outcome::Lock::MayBeUnlocked}) {
+            Outcome ended = Download(Outcome::End::Failed, lock == Outcome::Lock::Untouched ? QStringList() : QStringList{"Write_Unlock"});
+            ended.cause = static_cast<Outcome::Cause>(cause);
+            ended.sequence = QStringLiteral("downloadAi");
+            ended.busyRecord = cause % 2 == 0 ? QStringLiteral("Write_035") : QString();
+            ended.lockCause = Outcome::Cause::NotStarted;
+            ended.lockSequence = QStringLiteral("downloadWriteLock");
+            ended.lock = lock;
+            ended.failedRecord = ended.unanswered = QStringLiteral("Write_018");
+            ended.noAnswer = static_cast<Outcome::NoAnswer>(cause % 3);
+            ended.command = 18;
+            ended.responseCode = cause % 2 == 0 ? 16 : Outcome::kNoResponseCode;
+            ended.tagChanges = {{Outcome::TagChange::Field::Tag, QStringLiteral("_tagHart"), QStringLiteral("DEVB"),
+                                 QStringLiteral("DEVA"), QStringLiteral("Write_018")}};
+            told << lines::FailureText(ended, german) << lines::TagChangeLines(ended, german);
+        }
+    for (const QString& line : told) {
+        EXPECT_FALSE(line.isEmpty());
+        for (const char* english : {"the ", " is ", " was ", "device", "record ", "written", " not "})
+            EXPECT_FALSE(line.contains(QLatin1String(english))) << english << ": " << line.toStdString();
+    }
+    EXPECT_TRUE(told.join('\n').contains(QString::fromUtf8("Befehl Write_018: Antwortcode 16 (Zugriff eingeschränkt)")))
+        << told.join('\n').toStdString();
+    EXPECT_TRUE(told.join('\n').contains(QString::fromUtf8("vorher geschrieben: Write_Unlock; der Schreibschutz wurde wieder geschrieben")))
+        << told.join('\n').toStdString();
+}
