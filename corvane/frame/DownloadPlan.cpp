@@ -8,27 +8,45 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace {
 
-// A measuring range as the device judges the span it is written with: its
-// ends in their unit against the device's minimum span in the unit of its
-// sensor limits. (The dataset check refuses an end beyond the limits, and a
-// differential-pressure span below the minimum.)
+// A measuring range as the device judges it: its ends in their unit against
+// the device's sensor limits and minimum span in the unit of its limits.
+// The dataset check judges the pressure range and the static pressure
+// range's ends by the limits (and the pressure range's span); the rest is
+// judged here. Every bound is the device's own: a download reads each one
+// it does not know yet before its first write.
 struct RangeRow {
     const char* low;
     const char* high;
     const char* unit;
+    const char* lowerLimit;
+    const char* upperLimit;
     const char* minSpan;
     const char* limitUnit;
+    bool spanJudgedHere;
+    bool endsJudgedHere;
 };
 constexpr RangeRow kRanges[] = {
+    {"ptrbScaleIn0", "ptrbScaleIn100", "ptrbScaleInUnit", "ptrbLowerSensorLimit", "ptrbUpperSensorLimit", "ptrbMinSpan",
+     "ptrbSensorLimitUnit", false, false},
     {"ptrbStaticPressureScaleIn0", "ptrbStaticPressureScaleIn100", "ptrbStaticPressureScaleInUnit",
-     "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit"},
-    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit", "ttrbCalMinSpan",
-     "ttrbSensorLimitUnit"},
+     "ptrbStaticPressureLoLim", "ptrbStaticPressureHiLim", "ptrbStaticPressureMinSpan", "ptrbSensorLimitUnit", true, false},
+    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit", "ttrbLowerSensorLimit",
+     "ttrbUpperSensorLimit", "ttrbCalMinSpan", "ttrbSensorLimitUnit", true, true},
 };
+
+// A range travels as single-precision numbers: a few float steps of its ends are no difference.
+double FloatSlack(std::initializer_list<double> magnitudes)
+{
+    double largest = 1.0;
+    for (const double magnitude : magnitudes)
+        largest = std::max(largest, std::fabs(magnitude));
+    return 4 * std::numeric_limits<float>::epsilon() * largest;
+}
 
 // Why a download does not carry an item of the project's: the first row
 // whose sequence carries it gives the reason. A block of the flow function
@@ -184,7 +202,7 @@ DownloadPlan::Refusal DownloadPlan::SpanTheDeviceChanges(const applet::clsApplet
 {
     for (const RangeRow& range : kRanges) {
         double low = 0, high = 0, unit = 0, minSpan = 0, limitUnit = 0;
-        if (!Carried(manager, chain, range.low) || !Number(manager, range.low, false, low)
+        if (!range.spanJudgedHere || !Carried(manager, chain, range.low) || !Number(manager, range.low, false, low)
             || !Number(manager, range.high, false, high) || !Number(manager, range.unit, false, unit)
             || !Number(manager, range.minSpan, true, minSpan) || !Number(manager, range.limitUnit, true, limitUnit))
             continue;
@@ -193,10 +211,7 @@ DownloadPlan::Refusal DownloadPlan::SpanTheDeviceChanges(const applet::clsApplet
             return converter.ChangeUnitValue(value, static_cast<int32_t>(limitUnit), static_cast<int32_t>(unit));
         };
         const double span = std::fabs(inRangeUnit(minSpan) - inRangeUnit(0));
-        // A range travels as single-precision numbers: a few float steps of its ends are no difference.
-        const double slack =
-            4 * std::numeric_limits<float>::epsilon() * std::max({1.0, std::fabs(low), std::fabs(high), std::fabs(span)});
-        if (std::fabs(high - low) + slack >= span)
+        if (std::fabs(high - low) + FloatSlack({low, high, span}) >= span)
             continue;
         Refusal refusal;
         refusal.kind = Refusal::Kind::SpanTooNarrow;
@@ -210,6 +225,75 @@ DownloadPlan::Refusal DownloadPlan::SpanTheDeviceChanges(const applet::clsApplet
     return Refusal{};
 }
 
+DownloadPlan::Refusal DownloadPlan::EndBeyondTheDevicesLimits(const applet::clsAppletItemManager& manager,
+                                                              const QStringList& chain, IChangeUnitValue& converter)
+{
+    for (const RangeRow& range : kRanges) {
+        double unit = 0, lower = 0, upper = 0, limitUnit = 0;
+        if (!range.endsJudgedHere || !Carried(manager, chain, range.low) || !Number(manager, range.unit, false, unit)
+            || !Number(manager, range.lowerLimit, true, lower) || !Number(manager, range.upperLimit, true, upper)
+            || !Number(manager, range.limitUnit, true, limitUnit))
+            continue;
+        for (const char* end : {range.low, range.high}) {
+            double value = 0;
+            if (!Number(manager, end, false, value))
+                continue;
+            // Judged as the device takes it: a single-precision number in the unit of its limits.
+            value = static_cast<float>(value);
+            const double there =
+                converter.ChangeUnitValue(value, static_cast<int32_t>(unit), static_cast<int32_t>(limitUnit));
+            const double slack = FloatSlack({lower, upper});
+            if (there - upper <= slack && lower - there <= slack)
+                continue;
+            Refusal refusal;
+            refusal.kind = Refusal::Kind::DatasetMismatch;
+            refusal.mismatch = Refusal::Mismatch::BeyondSensorLimits;
+            refusal.items = QStringList{QLatin1String(end)};
+            const QString limitWords = UnitWords(manager, range.limitUnit, limitUnit);
+            refusal.values = {{QLatin1String(end), QString(), NumberText::Plain(value), UnitWords(manager, range.unit, unit)},
+                              {QLatin1String(range.lowerLimit), NumberText::Plain(lower), QString(), limitWords},
+                              {QLatin1String(range.upperLimit), NumberText::Plain(upper), QString(), limitWords}};
+            return refusal;
+        }
+    }
+    return Refusal{};
+}
+
+QSet<int32_t> DownloadPlan::ReadAhead(const applet::clsAppletItemManager& manager, const QStringList& chain)
+{
+    QSet<int32_t> ahead;
+    const auto description = manager.GetDescription();
+    for (const QString& sequenceName : chain) {
+        const applet::DescSequence* sequence = description ? description->FindSequence(sequenceName) : nullptr;
+        for (const QString& recordName : sequence ? sequence->records : QStringList()) {
+            const applet::DescRecord* record = description->FindRecord(recordName);
+            if (record && record->kind != applet::RecordKind::Read)
+                return ahead;
+            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
+                if (!field.item.isEmpty())
+                    ahead.insert(manager.HandleOf(field.item));
+        }
+    }
+    return ahead;
+}
+
+QStringList DownloadPlan::UnknownBounds(const applet::clsAppletItemManager& manager, const QStringList& chain)
+{
+    const QSet<int32_t> ahead = ReadAhead(manager, chain);
+    QStringList unknown;
+    for (const RangeRow& range : kRanges) {
+        if (!Carried(manager, chain, range.low) && !Carried(manager, chain, range.high))
+            continue;
+        for (const char* bound : {range.lowerLimit, range.upperLimit, range.minSpan, range.limitUnit}) {
+            const applet::AppletItem* item = ItemOf(manager, bound);
+            if (item && !item->IsShadowValid() && !ahead.contains(item->Handle())
+                && !unknown.contains(item->Name(), Qt::CaseInsensitive))
+                unknown << item->Name();
+        }
+    }
+    return unknown;
+}
+
 QHash<int32_t, bool> DownloadPlan::DevicesValues(const applet::clsAppletItemManager& manager, const QStringList& chain,
                                                  QStringList& unknown)
 {
@@ -217,14 +301,11 @@ QHash<int32_t, bool> DownloadPlan::DevicesValues(const applet::clsAppletItemMana
     const auto description = manager.GetDescription();
     if (!description)
         return devices;
-    QSet<int32_t> read; // answered by a read record of the chain before a write carries it
+    const QSet<int32_t> ahead = ReadAhead(manager, chain);
     for (const QString& sequenceName : chain) {
         const applet::DescSequence* sequence = description->FindSequence(sequenceName);
         for (const QString& recordName : sequence ? sequence->records : QStringList()) {
             const applet::DescRecord* record = description->FindRecord(recordName);
-            for (const applet::FieldLayout& field : record ? record->response : QList<applet::FieldLayout>())
-                if (record->kind == applet::RecordKind::Read && !field.item.isEmpty())
-                    read.insert(manager.HandleOf(field.item));
             if (!record || record->kind == applet::RecordKind::Read)
                 continue;
             for (const applet::FieldLayout& field : record->request) {
@@ -237,11 +318,15 @@ QHash<int32_t, bool> DownloadPlan::DevicesValues(const applet::clsAppletItemMana
                 if (!missing && !description->IsDevicesOwn(item->Name()))
                     continue;
                 devices.insert(handle, missing);
-                // A value the project lacks is read before the first write
-                // even where a read record of the chain reads it later: the
-                // rules derive again from the device's value before any
-                // record sends what they derived from the one nobody gave.
-                if (!item->IsShadowValid() && (missing || !read.contains(handle)))
+                // Read before the first write even where a read record of
+                // the chain reads it later (the temperature and flow blocks
+                // read theirs just before writing them): everything is
+                // checked on the device's value before any record is
+                // written. The chain's own reads ahead of its first write
+                // give the device's own in time; a value the project lacks
+                // is read first all the same, so that the rules derive
+                // again from it before those reads end.
+                if (!item->IsShadowValid() && (missing || !ahead.contains(handle)))
                     unknown << item->Name();
             }
         }

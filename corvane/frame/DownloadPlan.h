@@ -8,12 +8,14 @@
 // lacks a value the rules judge by sends nothing of what they made of
 // another device's but takes the device's identity first, and a range the
 // device would not hold as sent
-// (narrower than its minimum span, as this device answered it) is refused
-// by name, before anything reaches the device.
+// (narrower than its minimum span or beyond its sensor limits, as this
+// device answered them) is refused by name, before anything reaches the
+// device.
 #include "platform/comm/TransferOutcome.h"
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -32,8 +34,9 @@ public:
     // it, each item (by handle) with whether the project lacks it (a value
     // nobody gave, which never goes over the device's) or else is the
     // device's own; `unknown` names those this connection has not read and
-    // no read record of the chain reads before they are written, and every
-    // one the project lacks that this connection has not read.
+    // the chain's reads ahead of its first write do not read (the chain
+    // may read it again before its own write), and every one the project
+    // lacks that this connection has not read.
     static QHash<int32_t, bool> DevicesValues(const applet::clsAppletItemManager& manager, const QStringList& chain,
                                               QStringList& unknown);
     // The values of the rules' among those sent (by handle) that go over
@@ -70,4 +73,17 @@ public:
     // the device's span is not known.
     static Refusal SpanTheDeviceChanges(const applet::clsAppletItemManager& manager, const QStringList& chain,
                                         IChangeUnitValue& converter);
+    // The first end of a range the chain writes (one the dataset check does
+    // not judge: the temperature range) beyond this device's sensor limits,
+    // in the unit of the limits, by name; no refusal when none, or where the
+    // device's limits are not known.
+    static Refusal EndBeyondTheDevicesLimits(const applet::clsAppletItemManager& manager, const QStringList& chain,
+                                             IChangeUnitValue& converter);
+    // The device's values the checks before the first write judge the
+    // ranges the chain writes by (sensor limits, minimum spans, their unit)
+    // that this connection has not read yet, nor the chain's own reads
+    // ahead of its first write read.
+    static QStringList UnknownBounds(const applet::clsAppletItemManager& manager, const QStringList& chain);
+    // The items (by handle) the read records of the chain give before its first write record.
+    static QSet<int32_t> ReadAhead(const applet::clsAppletItemManager& manager, const QStringList& chain);
 };

@@ -914,6 +914,10 @@ void clsUpDownloadMgr::SetGate(const applet::Description& description, const QSt
         const applet::DescRecord* record = description.FindRecord(plan.at(at).second);
         if (!record || record->kind == applet::RecordKind::Read)
             continue;
+        // A chain that writes before it reads has no end of a read before its first write.
+        if (const applet::DescRecord* read = description.FindRecord(plan.at(at - 1).second);
+            !read || read->kind != applet::RecordKind::Read)
+            return;
         m_gateSequence = plan.at(at - 1).first;
         m_gateRecord = plan.at(at - 1).second;
         for (qsizetype before = 0; before < at; ++before)
@@ -935,6 +939,9 @@ void clsUpDownloadMgr::RecordEnded(const QString& record)
     Refusal refusal;
     try {
         TakeKnownDevicesValues();
+        // The device's values read first judge a range the rules set by
+        // another device's: given back now, so that the check sees it as sent.
+        GiveBackRanges(*manager, nullptr);
         refusal = ChainRefusal(*manager, m_chainHead);
     } catch (const automation::ComError& error) {
         refusal = RuleRefusal(error);
@@ -1035,10 +1042,13 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::ChainRefusal(const applet::clsA
 {
     // In the order the device meets it: the dataset as a whole against the
     // device (module, cell, function), each range against this device's
-    // minimum span, every value against its item as its record carries it,
-    // and the curve, which the device judges only once its table is written.
+    // sensor limits and minimum span, every value against its item as its
+    // record carries it, and the curve, which the device judges only once
+    // its table is written.
     const QStringList chain = ChainFrom(first);
     Refusal refusal = DatasetRefusal();
+    if (refusal.kind == Refusal::Kind::None)
+        refusal = DownloadPlan::EndBeyondTheDevicesLimits(manager, chain, *m_converter);
     if (refusal.kind == Refusal::Kind::None)
         refusal = DownloadPlan::SpanTheDeviceChanges(manager, chain, *m_converter);
     if (refusal.kind == Refusal::Kind::None)
@@ -1105,11 +1115,25 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::KeepDevicesValues(const applet:
     m_devicesValueDifferences.clear();
     using Refusal = comm::TransferOutcome::Refusal;
     QStringList unknown;
-    m_devicesValues = DownloadPlan::DevicesValues(manager, ChainFrom(first), unknown);
+    const QStringList chain = ChainFrom(first);
+    m_devicesValues = DownloadPlan::DevicesValues(manager, chain, unknown);
     // What this connection has not read yet is read before the first write,
-    // by the records an upload of this device reads it with.
-    if (!unknown.isEmpty())
-        unknown = ReadFirst(manager, first, unknown);
+    // by the records an upload of this device reads it with: what the chain
+    // sends as the device holds it, and what the check judges its ranges by.
+    const QStringList bounds = DownloadPlan::UnknownBounds(manager, chain);
+    QStringList toRead = unknown;
+    for (const QString& bound : bounds)
+        if (!toRead.contains(bound, Qt::CaseInsensitive))
+            toRead << bound;
+    if (!toRead.isEmpty())
+        toRead = ReadFirst(manager, first, toRead);
+    // A bound no read of this device gives leaves its check undone, as
+    // before any device answered it; a value to be sent is refused unread.
+    unknown.removeIf([&](const QString& item) { return !toRead.contains(item, Qt::CaseInsensitive); });
+    // Whatever the device gives before the first write, the whole check
+    // runs again on it once the last read ahead of that write has ended.
+    if (const auto description = manager.GetDescription(); description && m_gateRecord.isEmpty())
+        SetGate(*description, first, QStringList());
     if (!unknown.isEmpty())
     {
         Refusal refusal;
@@ -1306,26 +1330,39 @@ void clsUpDownloadMgr::BeforeRecordWrite(const QString& record)
     if (!std::exchange(m_devicesValuesTaken, true))
         TakeKnownDevicesValues();
     const auto manager = m_CurrentRecordState ? m_CurrentRecordState->Manager() : nullptr;
-    // The device's own values a read record of the chain brought (the
-    // temperature block's limits and minimum span) judge a range the rules
-    // set by another device's before its record sends it.
-    if (const auto view = m_view.lock(); view && manager) {
-        const QList<EnteredRanges::GivenBack> givenBack = view->GiveBackRuledRanges();
-        for (const EnteredRanges::GivenBack& range : givenBack)
-            m_devicesValueDifferences << RangeGivenBack(range);
-        // What this record sends is what the project now holds.
-        const auto described = givenBack.isEmpty() ? nullptr : manager->GetDescription();
-        const applet::DescRecord* sending = described ? described->FindRecord(record) : nullptr;
-        for (const applet::FieldLayout& field : sending ? sending->request : QList<applet::FieldLayout>())
-            for (auto& [sentHandle, value] : m_sent)
-                if (sentHandle == manager->HandleOf(field.item))
-                    value = manager->Item(sentHandle)->Value();
-    }
+    // The ranges were judged by the device's values before the first write;
+    // what a read record of the chain brought since (a device changed
+    // meanwhile) still gives back a range the rules set by another device's
+    // before its record sends it.
     const auto description = manager ? manager->GetDescription() : nullptr;
+    if (manager)
+        GiveBackRanges(*manager, description ? description->FindRecord(record) : nullptr);
     const applet::DescRecord* layout = description && !m_devicesValues.isEmpty() ? description->FindRecord(record) : nullptr;
     for (const applet::FieldLayout& field : layout ? layout->request : QList<applet::FieldLayout>())
         if (!field.item.isEmpty())
             TakeDevicesValue(*manager, manager->HandleOf(field.item));
+}
+
+void clsUpDownloadMgr::GiveBackRanges(applet::clsAppletItemManager& manager, const applet::DescRecord* sending)
+{
+    const auto view = m_view.lock();
+    const QList<EnteredRanges::GivenBack> givenBack = view ? view->GiveBackRuledRanges() : QList<EnteredRanges::GivenBack>();
+    for (const EnteredRanges::GivenBack& range : givenBack)
+        m_devicesValueDifferences << RangeGivenBack(range);
+    if (givenBack.isEmpty())
+        return;
+    // What goes out is what the project now holds: every record's values
+    // before the first write, else those of the record about to be sent.
+    for (auto& [sentHandle, value] : m_sent) {
+        const applet::AppletItem* item = manager.Item(sentHandle);
+        const bool sent = !sending || std::any_of(sending->request.cbegin(), sending->request.cend(),
+                                                  [&](const applet::FieldLayout& field) {
+                                                      return field.item.compare(item ? item->Name() : QString(),
+                                                                                Qt::CaseInsensitive) == 0;
+                                                  });
+        if (item && sent)
+            value = item->Value();
+    }
 }
 
 QStringList clsUpDownloadMgr::ChainFrom(const QString& first)

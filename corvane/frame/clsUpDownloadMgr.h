@@ -42,6 +42,7 @@ class clsRecordMgr;
 class clsStartAlwaysView;
 namespace applet {
 class AppletItem;
+struct DescRecord;
 class Description;
 class clsAppletItemManager;
 }
@@ -187,6 +188,10 @@ private:
     // again from them; each one named as the device's value kept.
     QList<comm::TransferOutcome::Difference> TakeLackedIdentity(applet::clsAppletItemManager& manager,
                                                                 const QList<int32_t>& identity);
+    // The ranges the rules set by another device's values, judged by this
+    // device's as read so far, given back and named; what goes out of them
+    // follows (of the record sending, or of every record when null).
+    void GiveBackRanges(applet::clsAppletItemManager& manager, const applet::DescRecord* sending);
     // A write record is about to be sent: the device's values it carries.
     void BeforeRecordWrite(const QString& record);
     // The items of the project's that hold a value of their own (other than

@@ -120,7 +120,7 @@ void clsTtrbObjectMgr::Register(const std::shared_ptr<IViewEx>& myView)
         connect(&Item(PrimaryValueUnit), &clsAppItem::ValueChanged2, this, &clsTtrbObjectMgr::UnitRule);
         connect(&Item(PrimaryValueRange0), &clsAppItem::ValueChanged2, this, ends(Range0));
         connect(&Item(PrimaryValueRange100), &clsAppItem::ValueChanged2, this, ends(Range100));
-        connect(&Item(PrimaryValueUnit21), &clsAppItem::ValueChanged, this, &clsTtrbObjectMgr::CopyRule);
+        connect(&Item(PrimaryValueUnit21), &clsAppItem::ValueChanged2, this, &clsTtrbObjectMgr::CopyRule);
         connect(&Item(MvModeBlkActual), &clsAppItem::ValueChanged, this, &clsTtrbObjectMgr::BlockModeRule);
         connect(&Item(CurrentSequence), &clsAppItem::ValueChanged, this, &clsTtrbObjectMgr::OnCurrentSequenceChanged);
     }
@@ -214,17 +214,8 @@ void clsTtrbObjectMgr::UnitRule(const QString&, bool suppressRule)
     if (coupled)
         for (Position copy : kUnitCopies)
             ItemViewBinding::RunStep(source, [&] { Item(copy).SetStringValue(unit.StringValue()); });
-    if (UserEdit(suppressRule)) {
-        for (Position end : {PrimaryValueRange0, PrimaryValueRange100})
-            ItemViewBinding::RunStep(source, [&] {
-                clsAppItem& item = Item(end);
-                const auto converted =
-                    m_lastPrimaryValueUnit.Convert(*m_converter, RuleNumbers::NumberOf(item, source),
-                                                   RuleNumbers::UnitCodeOf(unit, source), item.Name());
-                if (converted)
-                    item.SetStringValue(NumberText::Plain(*converted));
-            });
-    }
+    if (UserEdit(suppressRule))
+        ConvertRange(unit, source);
     ItemViewBinding::RunStep(source, [&] { Item(PrimaryValueUnit21).SetStringValue(unit.StringValue()); });
     ItemViewBinding::RunStep(source, [&] { m_lastPrimaryValueUnit.TakeFrom(unit.StringValue()); });
 }
@@ -282,12 +273,31 @@ void clsTtrbObjectMgr::HandleValuesEntered()
         DecimalAbgleich_ValueChanged(decimal, QString(), false);
 }
 
-// 4. Errors are ignored (traced).
-void clsTtrbObjectMgr::CopyRule(const QString&)
+void clsTtrbObjectMgr::ConvertRange(clsAppItem& unit, const QString& source)
+{
+    for (Position end : {PrimaryValueRange0, PrimaryValueRange100})
+        ItemViewBinding::RunStep(source, [&] {
+            clsAppItem& item = Item(end);
+            const auto converted =
+                m_lastPrimaryValueUnit.Convert(*m_converter, RuleNumbers::NumberOf(item, source),
+                                               RuleNumbers::UnitCodeOf(unit, source), item.Name());
+            if (converted)
+                item.SetStringValue(NumberText::Plain(*converted));
+        });
+}
+
+// 4. Errors are ignored (traced). A unit chosen through the twin is a
+// change of the unit as much as one chosen through the unit itself: the
+// user's choice converts the range, never relabels it. (The unit's own
+// rule runs on a rule's write, which converts nothing.)
+void clsTtrbObjectMgr::CopyRule(const QString&, bool suppressRule)
 {
     if (m_guard.InRule())
         return;
-    ItemViewBinding::RunStep(kSource + QStringLiteral(".CopyRule"),
+    const QString source = kSource + QStringLiteral(".CopyRule");
+    if (UserEdit(suppressRule))
+        ConvertRange(Item(PrimaryValueUnit21), source);
+    ItemViewBinding::RunStep(source,
                              [this] { Item(PrimaryValueUnit).SetStringValue(Item(PrimaryValueUnit21).StringValue()); });
 }
 

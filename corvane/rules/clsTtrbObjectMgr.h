@@ -73,7 +73,7 @@ public:
     void CalibrationUnitRule(const QString& value, bool suppressRule);
     void UnitRule(const QString& value, bool suppressRule);
     void RangeRule(End end, const QString& value, bool suppressRule);
-    void CopyRule(const QString& value);
+    void CopyRule(const QString& value, bool suppressRule);
     void BlockModeRule(const QString& value);
     void SoftwareRevisionRule(const QString& softwareRevision);
 
@@ -81,6 +81,8 @@ private:
     clsAppItem& Item(Position position) const;
     bool UserEdit(bool suppressRule);
     bool InMode8() const;
+    // The range ends converted from the unit remembered into unit's.
+    void ConvertRange(clsAppItem& unit, const QString& source);
     // The remembered units follow the unit items whenever no sequence runs
     // any more: the values and their units then come from one source.
     void TakeRememberedUnits();

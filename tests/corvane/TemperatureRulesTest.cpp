@@ -93,10 +93,12 @@ TEST_F(TemperatureRules, OutOfAutomaticModeNothingIsForcedOrCoupledButTheRangeFo
     EXPECT_EQ(Value("mvInTUnit"), kDegC);
     EXPECT_EQ(Value("aiTOutScaleUnit"), kDegC); // untouched description default
 
-    // The second copy of the unit is copied back, without a conversion.
+    // A unit chosen through its second copy is copied back and converts the
+    // range as the unit itself does: never relabelled.
     Put("ttrbPrimaryValueUnit_21", kDegC);
     EXPECT_EQ(Value("ttrbPrimaryValueUnit"), kDegC);
-    EXPECT_NEAR(Value("ttrbPrimaryValueRange100"), 212, 1e-3);
+    EXPECT_NEAR(Value("ttrbPrimaryValueRange0"), 0, 1e-3);
+    EXPECT_NEAR(Value("ttrbPrimaryValueRange100"), 100, 1e-3);
 }
 
 TEST_F(TemperatureRules, TheCalibrationUnitCarriesTheMinimumSpanAlong)

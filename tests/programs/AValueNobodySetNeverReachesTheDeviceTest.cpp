@@ -338,11 +338,8 @@ TEST_F(AValueNobodySet, ANewProjectsRangeEndIsJudgedByTheDevicesSensorLimitsNotB
 TEST(ANewProjectWithValuesOfTheUsers, SendsThoseAndTheDeviceKeepsItsOwnForEverythingElse)
 {
     const staged::OwnInstallation installation;
-    ASSERT_TRUE(installation.Ready());
-    for (int type : {137, 138}) {
-        const ProgramRun registration = installation.Register(type);
-        ASSERT_EQ(registration.exitCode, 0) << type << registration.err.toStdString();
-    }
+    const QString unprepared = installation.Prepare({137, 138});
+    ASSERT_TRUE(unprepared.isEmpty()) << unprepared.toStdString();
     struct Variant {
         int type;
         const char* revision;

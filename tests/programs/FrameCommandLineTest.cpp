@@ -810,7 +810,9 @@ TEST_F(FrameCommandLine, TheDeviceWindowClosesWithoutALeakReport)
 // A download the frame cancels because its time ran out, on a device whose
 // slow answers make the download far longer than the time-out: the last
 // line tells it timed out (not stopped) and what the device holds, and the
-// program ends with the time-out's code.
+// program ends with the time-out's code. (The connect's identification and
+// the reads before the first write take some 12 answers: the time-out falls
+// among the writes, the whole chain taking more than 30.)
 TEST_F(FrameCommandLine, ADownloadCutByTheTimeOutEndsAsTimedOut)
 {
     NewProject();
@@ -823,7 +825,7 @@ TEST_F(FrameCommandLine, ADownloadCutByTheTimeOutEndsAsTimedOut)
     Simulator slow({QStringLiteral("--delay"), QStringLiteral("500")});
     ASSERT_TRUE(slow.Listening());
     const ProgramRun run = Frame({QStringLiteral("download"), Project(), QStringLiteral("--device"), slow.Address(),
-                                  QStringLiteral("--timeout"), QStringLiteral("6")});
+                                  QStringLiteral("--timeout"), QStringLiteral("10")});
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     QStringList told = run.err.split('\n', Qt::SkipEmptyParts);
     told.removeIf([](const QString& line) { return line.startsWith(QLatin1Char(' ')); }); // trace lines

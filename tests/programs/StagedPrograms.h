@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <unistd.h>
@@ -183,6 +184,16 @@ public:
         return Start(m_bin + QStringLiteral("/fennick"), Registration(DescriptionOf(m_stage, deviceType)));
     }
     QString Description(int deviceType) const { return DescriptionOf(m_stage, deviceType); }
+    // Ready, with each device type registered; else why not.
+    QString Prepare(std::initializer_list<int> deviceTypes) const
+    {
+        if (!m_ready)
+            return QStringLiteral("the installation was not made");
+        for (const int deviceType : deviceTypes)
+            if (const ProgramRun run = Register(deviceType); run.exitCode != 0)
+                return QString::number(deviceType) + QLatin1Char(' ') + run.err;
+        return QString();
+    }
 
 private:
     // Links every entry of the folder but the ones named into the other.

@@ -404,4 +404,110 @@ TEST(TheDeviceKeepsWhatIsItsOwn, ARangeTheRulesSetByAnotherDevicesLimitsIsJudged
     }
 }
 
+// A project read from a device of the family and taken to one whose own
+// temperature sensor limits are narrower: the temperature range the project
+// gives is beyond them. Everything the chain will judge is read before its
+// first write, so the download is refused by the range's name before
+// anything reaches the device (not even the unlock), the project file and
+// the device as they were; the same device's own project still goes round
+// clean. Without the flow function the temperature block is not written,
+// so its range is not the download's to judge.
+TEST(TheDeviceKeepsWhatIsItsOwn, ATemperatureRangeBeyondTheDevicesOwnLimitsIsRefusedBeforeTheFirstWrite)
+{
+    const staged::OwnInstallation installation;
+    const QString unprepared = installation.Prepare({137, 138, 139});
+    ASSERT_TRUE(unprepared.isEmpty()) << unprepared.toStdString();
+    struct Variant {
+        int type;
+        const char* revision;
+        const char* flow;
+    };
+    QTemporaryDir dir;
+    const QStringList timeout = {QStringLiteral("--timeout"), QStringLiteral("120")};
+    for (const Variant& variant : {Variant{137, "22", "on"}, Variant{138, "21", "off"}, Variant{139, "19", "on"}}) {
+        const QString type = QString::number(variant.type);
+        const QString tag = type + QLatin1Char('-') + QLatin1String(variant.revision);
+        SCOPED_TRACE(QStringLiteral("device type %1, revision %2, flow %3")
+                         .arg(type, QLatin1String(variant.revision), QLatin1String(variant.flow))
+                         .toStdString());
+        const bool flowOn = QLatin1String(variant.flow) == QLatin1String("on");
+        const QStringList options = {QStringLiteral("--device-type"), type, QStringLiteral("--revision"),
+                                     QLatin1String(variant.revision), QStringLiteral("--mv"), QLatin1String(variant.flow)};
+        const auto readInto = [&](const QString& project, const Simulator& device) {
+            EXPECT_EQ(installation.Frame({QStringLiteral("new"), project, QStringLiteral("--device-type"), type}).exitCode, 0);
+            const ProgramRun run = installation.Frame(QStringList{QStringLiteral("upload"), project, QStringLiteral("--device"),
+                                                                  device.Address()} + timeout);
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            return Bytes(project + QStringLiteral("/DTM_1.dtmbag"));
+        };
+
+        // The project of a device as it left the factory: -50 to 150 degC.
+        const QString project = dir.filePath(QStringLiteral("factory-") + tag);
+        const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+        {
+            Simulator factory(options);
+            ASSERT_TRUE(factory.Listening());
+            readInto(project, factory);
+        }
+        const QByteArray stored = Edited(Bytes(instance), QStringLiteral("pbMessage"), QStringLiteral("SET BY THE USER"));
+        Write(instance, stored);
+
+        // A device that measures -40 to 100 degC, ranged within.
+        const QString memory = dir.filePath(QStringLiteral("narrow-%1.json").arg(tag));
+        const QJsonObject parameters{{QStringLiteral("ttrbLowerSensorLimit"), QStringLiteral("-40")},
+                                     {QStringLiteral("ttrbUpperSensorLimit"), QStringLiteral("100")},
+                                     {QStringLiteral("ttrbPrimaryValueRange0"), QStringLiteral("-30")},
+                                     {QStringLiteral("ttrbPrimaryValueRange100"), QStringLiteral("90")}};
+        Write(memory, QJsonDocument(QJsonObject{{QStringLiteral("format"), QStringLiteral("trivex-sim memory 1")},
+                                                {QStringLiteral("parameters"), parameters},
+                                                {QStringLiteral("device"),
+                                                 QJsonObject{{QStringLiteral("message"), QStringLiteral("HELD BY THE DEVICE")},
+                                                             {QStringLiteral("configChangeCounter"), 7}}}})
+                          .toJson());
+        {
+            Simulator narrow(options + QStringList{QStringLiteral("--memory"), memory});
+            ASSERT_TRUE(narrow.Listening());
+            const ProgramRun run = installation.Frame(
+                QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), narrow.Address()} + timeout);
+            if (flowOn) {
+                EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral(
+                    "download failed: refused before the first write: .*ttrbPrimaryValueRange(0|100) is .* beyond the "
+                    "device's sensor limits -40 to 100"))))
+                    << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+                EXPECT_FALSE(run.err.contains(QStringLiteral("Write_"))) << run.err.toStdString();
+                EXPECT_EQ(Bytes(instance), stored) << "a refused download rewrote the project file";
+                // Command 188 unlocks the device: the first write of a download.
+                EXPECT_FALSE(narrow.StopAndListCommands().contains(188)) << "the device was written";
+            } else {
+                EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+                EXPECT_FALSE(run.err.contains(QStringLiteral("beyond the device's sensor limits"))) << run.err.toStdString();
+            }
+        }
+        // The device as it was: its range, and its message where the download could have written it.
+        const auto keptRange = [&] {
+            const QJsonObject kept = Kept(memory, "parameters");
+            return QStringList{kept.value(QStringLiteral("ttrbPrimaryValueRange0")).toString(),
+                               kept.value(QStringLiteral("ttrbPrimaryValueRange100")).toString()};
+        };
+        EXPECT_EQ(keptRange(), (QStringList{QStringLiteral("-30"), QStringLiteral("90")}));
+        EXPECT_EQ(Kept(memory).value(QStringLiteral("message")).toString().trimmed(),
+                  flowOn ? QStringLiteral("HELD BY THE DEVICE") : QStringLiteral("SET BY THE USER"));
+
+        // The device's own project goes round as it came.
+        Simulator narrow(options + QStringList{QStringLiteral("--memory"), memory});
+        ASSERT_TRUE(narrow.Listening());
+        const QString held = dir.filePath(QStringLiteral("narrow-") + tag);
+        readInto(held, narrow);
+        const ProgramRun round = installation.Frame(
+            QStringList{QStringLiteral("download"), held, QStringLiteral("--device"), narrow.Address()} + timeout);
+        EXPECT_EQ(round.exitCode, 0) << round.err.toStdString();
+        EXPECT_TRUE(round.err.contains(QStringLiteral("download finished: success"))) << round.err.toStdString();
+        EXPECT_FALSE(round.err.contains(QStringLiteral("beyond the device's sensor limits"))) << round.err.toStdString();
+        narrow.StopAndLog();
+        EXPECT_EQ(keptRange(), (QStringList{QStringLiteral("-30"), QStringLiteral("90")}));
+    }
+}
+
 } // namespace
