@@ -588,9 +588,11 @@ TEST(EveryDefaultDatasetStoredBefore, AFlowBlockUnitStoredApartConvertsItsValues
     EXPECT_EQ(Texts(applet, {QStringLiteral("mvInTUnit"), QStringLiteral("mvInPUnit"), QStringLiteral("mvInDPUnit")}),
               Texts(applet, {QStringLiteral("ttrbPrimaryValueUnit"), QStringLiteral("ptrbStaticPressureScaleInUnit"),
                              QStringLiteral("ptrbScaleInUnit")}));
-    for (const auto& [item, unit] : values) {
+    for (const auto& value : values) {
+        const auto* item = value.first;
+        const auto* unit = value.second;
         const auto edited = std::find_if(std::begin(edits), std::end(edits),
-                                         [&](const auto& edit) { return qstrcmp(edit.first, unit) == 0; });
+                                         [unit](const auto& edit) { return qstrcmp(edit.first, unit) == 0; });
         const auto from = static_cast<uint8_t>(QByteArray(edited->second).toInt());
         const auto to = static_cast<uint8_t>(applet.Text(QLatin1String(unit)).toInt());
         const double expected = sim::fromBase(sim::toBase(stored.value(QLatin1String(item)), from), to);
