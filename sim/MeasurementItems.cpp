@@ -2,6 +2,7 @@
 
 #include "platform/applet/ItemValue.h"
 #include "platform/comm/hart/HartStatus.h"
+#include "sim/RangeChecks.h"
 #include "sim/SimUnits.h"
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,24 @@ constexpr MeasuredInfo kMeasured[Measured::Count] = {
     {Classification::Pressure, Variable::StaticPressure, nullptr},
     {Classification::Temperature, Variable::Temperature, "ttrbPrimaryValueUnit"},
     {Classification::Temperature, -1, "ptrbTemperatureValueUnit"},
+};
+
+// The ranges a write record carries as items of the description, with the
+// sensor limits (and their unit) the device holds them within: the
+// temperature block's range is refused beyond its sensor limits as command
+// 35 refuses the pressure range, with the same response codes.
+struct DescribedRange {
+    const char* lower;
+    const char* upper;
+    const char* unitItem;
+    const char* lowerLimit;
+    const char* upperLimit;
+    const char* limitUnitItem;
+    uint8_t classification;
+};
+constexpr DescribedRange kDescribedRanges[] = {
+    {"ttrbPrimaryValueRange0", "ttrbPrimaryValueRange100", "ttrbPrimaryValueUnit", "ttrbLowerSensorLimit",
+     "ttrbUpperSensorLimit", "ttrbSensorLimitUnit", Classification::Temperature},
 };
 
 // The calibration records: which point of which variable each takes, and
@@ -189,6 +208,24 @@ std::optional<uint8_t> takeWrittenMeasurementItems(const DescribedCommand& comma
                                       trimLimits(record->measured, device, parameters));
         if (*code != RC::Success)
             return code;
+    }
+    for (const DescribedRange& r : kDescribedRanges) {
+        if (!carries(command, QLatin1String(r.lower)) && !carries(command, QLatin1String(r.upper)))
+            continue;
+        const auto unit = static_cast<uint8_t>(number(parameters, r.unitItem));
+        const auto limitUnit = static_cast<uint8_t>(number(parameters, r.limitUnitItem));
+        if (!unitFits(unit, r.classification) || !unitFits(limitUnit, r.classification))
+            return RC::InvalidUnitsCode;
+        DeviceVariable limits{};
+        limits.lowerLimit = toBase(number(parameters, r.lowerLimit), limitUnit);
+        limits.upperLimit = toBase(number(parameters, r.upperLimit), limitUnit);
+        const double lower = number(parameters, r.lower);
+        const double upper = number(parameters, r.upper);
+        if (!std::isfinite(lower) || !std::isfinite(upper))
+            return RC::InvalidSelection;
+        if (const uint8_t bad = checkRange(limits, toBase(lower, unit), toBase(upper, unit)))
+            return bad;
+        code = code.value_or(RC::Success);
     }
     for (int v = 0; v < Variable::Count; ++v)
         device.variables[v].units = units[v];

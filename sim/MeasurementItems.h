@@ -21,7 +21,9 @@ TrimLimits trimLimits(int measured, const DeviceState& device, const DeviceParam
 
 // Takes what a write record just stored that the device keeps in its own
 // state: the units of the pressure ranges, and the point of a calibration record
-// (taken from the value applied now). The response code; nullopt when the
+// (taken from the value applied now); and checks a range it carries against
+// the sensor limits the device holds it within (the temperature block's), with
+// the response codes of command 35. The response code; nullopt when the
 // record carries nothing of that. The caller undoes the write on a refusal.
 std::optional<uint8_t> takeWrittenMeasurementItems(const DescribedCommand& command, DeviceState& device,
                                                    const DeviceParameters& parameters, const MeasuredValues& applied);

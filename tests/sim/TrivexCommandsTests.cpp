@@ -98,6 +98,52 @@ TEST_F(Transmitter, WritesTheStaticPressureRange)
     EXPECT_EQ(ask(132).responseCode, 0);
 }
 
+// The temperature block's range, written with its record: refused beyond the
+// block's sensor limits (held in their own unit) with the codes of the
+// pressure range, the range unchanged; inside them, in another unit, taken.
+TEST_F(Transmitter, TemperatureBlockRefusesARangeBeyondItsSensorLimits)
+{
+    const QString low = QStringLiteral("ttrbPrimaryValueRange0");
+    const QString high = QStringLiteral("ttrbPrimaryValueRange100");
+    const sim::DescribedCommand* writer = simtest::writerOf(device, high);
+    ASSERT_NE(writer, nullptr);
+    sim::DeviceParameters& parameters = device.parameters();
+    // -40 to 100 degC, given in kelvin.
+    parameters.set(QStringLiteral("ttrbSensorLimitUnit"), sim::UnitCode::Kelvin);
+    parameters.set(QStringLiteral("ttrbLowerSensorLimit"), 233.15f);
+    parameters.set(QStringLiteral("ttrbUpperSensorLimit"), 373.15f);
+    const float heldLow = parameters.value(low).toFloat();
+    const float heldHigh = parameters.value(high).toFloat();
+    auto range = [&](uint8_t unit, float lower, float upper) {
+        QByteArray request = simtest::requestOf(device, *writer, QStringLiteral("ttrbPrimaryValueUnit"), unit);
+        for (const applet::FieldLayout& f : writer->request) {
+            if (f.item.compare(low, Qt::CaseInsensitive) == 0)
+                applet::ValueEncoding::Encode(f, applet::ItemType::Float, lower, request);
+            if (f.item.compare(high, Qt::CaseInsensitive) == 0)
+                applet::ValueEncoding::Encode(f, applet::ItemType::Float, upper, request);
+        }
+        return ask(static_cast<uint8_t>(writer->number), request).responseCode;
+    };
+    const uint8_t degC = sim::UnitCode::DegC;
+    EXPECT_EQ(range(degC, -50, 150), 13);
+    EXPECT_EQ(range(degC, 120, 150), 13);
+    EXPECT_EQ(range(degC, 0, 150), 11);
+    EXPECT_EQ(range(degC, -50, 90), 10);
+    EXPECT_EQ(range(degC, 120, 90), 9);
+    EXPECT_EQ(range(degC, 90, -50), 12);
+    EXPECT_EQ(range(degC, 50, 50), 29);
+    EXPECT_EQ(range(sim::UnitCode::DegF, -40, 220), 11);     // degF: 220 is above 100 degC
+    EXPECT_FLOAT_EQ(parameters.value(low).toFloat(), heldLow);
+    EXPECT_FLOAT_EQ(parameters.value(high).toFloat(), heldHigh);
+    EXPECT_EQ(parameters.value(QStringLiteral("ttrbPrimaryValueUnit")).toInt(), degC) << "a refused write kept its unit";
+
+    // At the limits, in degF: -40 and 212.
+    EXPECT_EQ(range(sim::UnitCode::DegF, -40, 212), ResponseCode::Success);
+    EXPECT_FLOAT_EQ(parameters.value(high).toFloat(), 212.0f);
+    EXPECT_EQ(range(degC, -30, 90), ResponseCode::Success);
+    EXPECT_FLOAT_EQ(parameters.value(low).toFloat(), -30.0f);
+}
+
 TEST_F(Transmitter, WritesTheAdcTimeConstants)
 {
     const HartFrame written = ask(135, QByteArray::fromHex("3f000000" "40000000"));
