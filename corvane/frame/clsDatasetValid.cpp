@@ -62,7 +62,6 @@ const ItemRow kItems[] = {
     {"mvMolCO2", false, "Tubematerial", Bus::Any, nullptr},
     // "ActiveForms" and "EngineeringContext" come from Module1::AddMessageBoxItems.
     {"InCompatibleDataset", false, nullptr, Bus::Any, nullptr},
-    {"XXXDeviceOwnNoticeXXX", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", false, nullptr, Bus::Any, nullptr},
     {"ptrbModulType", true, "ptrbModulTypeShadow", Bus::Any, nullptr},
     {"pbMultivariableFunction", false, nullptr, Bus::Any, nullptr},
@@ -252,7 +251,7 @@ void clsDatasetValid::m_SeqGetDeviceInfo_StatusChanged(int32_t sequenceStatus)
         if (!m_getDeviceInfoActive)
             return;
         m_getDeviceInfoActive = false;
-        TellDeviceOwn(QStringList());
+        TellDeviceOwn({});
         if (!RevisionCheck())
             return;
         if (CompatibilityCheck() == kFits)
@@ -308,10 +307,10 @@ void clsDatasetValid::RejectDevice(const QString& why)
                                   kStyleExclamation, QString());
 }
 
-QStringList clsDatasetValid::CopyIdentification()
+QList<comm::TransferOutcome::Value> clsDatasetValid::CopyIdentification()
 {
     const bool hart = IsHart(*m_deviceInfo);
-    QStringList changed;
+    QList<comm::TransferOutcome::Value> changed;
     for (const CopyRow& row : kIdentification) {
         if (row.bus != Bus::Any && !hart)
             continue;
@@ -321,7 +320,7 @@ QStringList clsDatasetValid::CopyIdentification()
         item->SetStringValue(device);
         const QString now = item->StringValue();
         if (now != held)
-            changed << DeviceOwnLine(item->Name(), now, held);
+            changed.append({item->Name(), now, held, QString()});
     }
     // Every other value of the device's own that the identification read
     // (the sensor limits and minimum spans, the software specifics): the
@@ -349,15 +348,10 @@ QStringList clsDatasetValid::CopyIdentification()
             QVariant result;
             m_manager->AdjustItem(object->name, result);
             if (const QString now = ItemText(handle, false); now != held)
-                changed << DeviceOwnLine(object->name, now, held);
+                changed.append({object->name, now, held, QString()});
         }
     }
     return changed;
-}
-
-QString clsDatasetValid::DeviceOwnLine(const QString& item, const QString& device, const QString& stored)
-{
-    return QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(item, device, stored);
 }
 
 QString clsDatasetValid::ItemText(int32_t handle, bool shadow) const
@@ -368,11 +362,12 @@ QString clsDatasetValid::ItemText(int32_t handle, bool shadow) const
     return failed == 0 ? text.trimmed() : QString();
 }
 
-void clsDatasetValid::TellDeviceOwn(const QStringList& changed)
+void clsDatasetValid::TellDeviceOwn(const QList<comm::TransferOutcome::Value>& changed)
 {
-    for (const QString& line : changed)
-        applet::AppletTrace::Info(QStringLiteral("%1: %2").arg(kSource, line));
-    m_items.Item(kDeviceOwnNotice)->SetStringValue(changed.join(QLatin1Char('\n')));
+    for (const comm::TransferOutcome::Value& value : changed)
+        applet::AppletTrace::Info(QStringLiteral("%1: %2 is the device's own: %3, not %4 as stored")
+                                      .arg(kSource, value.item, value.device, value.project));
+    m_manager->SetDeviceOwnTaken(changed);
 }
 
 int clsDatasetValid::CompatibilityCheck()

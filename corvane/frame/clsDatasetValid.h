@@ -7,6 +7,10 @@
 // allowed-entries masks of the multivariable block follow the software
 // revision.
 //
+// The values of the device's own that the end of "GetDeviceInfo" set in the
+// project other than it held go to the item manager as data
+// (DeviceOwnTaken), none when it set none.
+//
 // The dataset's values are the items' own values, the device's those of the
 // same items bound on their shadow (the values the device reported last).
 #include "platform/comm/TransferOutcome.h"
@@ -25,10 +29,6 @@ class clsDatasetValid : public QObject, public IStartAlwaysComp {
     Q_OBJECT
 public:
     static inline const QString kInCompatibleDataset = QStringLiteral("InCompatibleDataset");
-    // The values of the device's own that the end of "GetDeviceInfo" set in
-    // the project other than it held, one a line ("timeConstPADC is the
-    // device's own: 0.7, not 0.4 as stored"); empty when it set none.
-    static inline const QString kDeviceOwnNotice = QStringLiteral("XXXDeviceOwnNoticeXXX");
     static inline const QString kGetDeviceInfo = QStringLiteral("GetDeviceInfo");
     static constexpr int32_t kUnsupportedRevisionText = 2007;
 
@@ -90,13 +90,14 @@ private:
     // disconnected (verdict 5, message where one may be shown).
     bool RevisionCheck();
     void RejectDevice(const QString& why);
-    // Copies the device's identification into the dataset; the lines name
-    // each value that changed in the project.
-    QStringList CopyIdentification();
-    static QString DeviceOwnLine(const QString& item, const QString& device, const QString& stored);
+    // Copies the device's identification into the dataset; returns each
+    // value that changed in the project, as the device holds it and as the
+    // project held it.
+    QList<comm::TransferOutcome::Value> CopyIdentification();
     QString ItemText(int32_t handle, bool shadow) const;
-    // Publishes those lines (kDeviceOwnNotice) and traces them.
-    void TellDeviceOwn(const QStringList& changed);
+    // Gives those values to the item manager (DeviceOwnTaken), where the
+    // frame reads them, and traces them.
+    void TellDeviceOwn(const QList<comm::TransferOutcome::Value>& changed);
     bool ModuleTypeDiffers();
     bool MvFunctionDiffers();
     bool RangeOutsideLimits();

@@ -233,17 +233,10 @@ void clsStartAlwaysView::TellEntryFaults()
 {
     if (!m_manager)
         return;
-    QStringList faults;
     for (const QString& fault :
          {m_entryFault ? EnteredRanges::Text(*m_entryFault) : QString(), EnteredCurve::Refusal(*m_manager)})
         if (!fault.isEmpty())
-            faults << fault;
-    int32_t failed = 0;
-    m_manager->PutValueAsText(m_manager->HandleOf(kEntryNotice), faults.join(QLatin1Char('\n')), failed);
-    if (failed != 0)
-        applet::AppletTrace::Error(QStringLiteral("clsStartAlwaysView: %1 not written (%2)").arg(kEntryNotice).arg(failed));
-    for (const QString& fault : faults)
-        applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(fault));
+            applet::AppletTrace::Info(QStringLiteral("clsStartAlwaysView: %1").arg(fault));
     // Values that entered otherwise (a dataset file, the device's) are no
     // longer those the project opened with.
     NoteEntryFaults(false);
@@ -268,6 +261,7 @@ void clsStartAlwaysView::NoteEntryFaults(bool opened)
         note.otherItem = falling->previousItem;
         note.otherHeld = QString::number(static_cast<double>(falling->previous));
         note.point = falling->point;
+        note.points = falling->points;
         notes.append(note);
     }
     // Replaced, not added to: a project loaded again is told each fault once.

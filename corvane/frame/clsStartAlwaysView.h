@@ -34,8 +34,6 @@ class clsStartAlwaysView : public QObject,
 public:
     static inline const QString kProgId = QStringLiteral("Corvane.clsStartAlwaysView");
     static inline const QString kClassId = QStringLiteral("{EC63AAA5-5134-4693-B25E-AAF0142D062A}");
-    // What the values hold that no device takes, found as they entered, one a line.
-    static inline const QString kEntryNotice = QStringLiteral("XXXEntryNoticeXXX");
 
     clsStartAlwaysView();
     ~clsStartAlwaysView() override;
@@ -124,8 +122,8 @@ private:
     void OnReload(int32_t itemState);
     // The dataset's revision and flow function as its values entered.
     void RememberIdentity();
-    // Publishes what the values hold that no device takes (kEntryNotice),
-    // one a line, and traces it.
+    // Traces what the values hold that no device takes; the item manager's
+    // open notes keep it only for the values the project opened with.
     void TellEntryFaults();
     // Gives the item manager's open notes what the values hold that no device
     // takes, when they are those the project opened with (opened), else none.

@@ -16,7 +16,8 @@ struct OpenNote {
         // Found by the views as the values entered; no device takes them, so
         // no download sends them:
         RangeWithoutSpan, // the range from `item` to `otherItem` holds `held` at both ends, in `unit`
-        CurveFallsBack,   // X `held` of curve point `point` (`item`) is not above `otherHeld` of the one before (`otherItem`)
+        CurveFallsBack,   // X `held` of curve point `point` of `points` in use (`item`) is not above
+                          // `otherHeld` of the one before (`otherItem`)
     };
     OpenNote() = default;
     OpenNote(Kind kind_, QString item_, QString stored_ = QString(), QString held_ = QString())
@@ -31,6 +32,7 @@ struct OpenNote {
     QString otherHeld;
     QString unit;
     int point = 0;
+    int points = 0;
     bool operator==(const OpenNote&) const = default;
 };
 

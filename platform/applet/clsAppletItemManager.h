@@ -247,6 +247,13 @@ public:
     }
     const QList<OpenNote>& OpenNotes() const { return m_openNotes; }
 
+    // --- The device's own values a connection took into the project ------
+    // The device application sets them at the end of each identification of
+    // the device (none when it took none), each as the device holds it and
+    // as the project held it; the frame names them in the user's words.
+    void SetDeviceOwnTaken(QList<comm::TransferOutcome::Value> taken) { m_deviceOwnTaken = std::move(taken); }
+    const QList<comm::TransferOutcome::Value>& DeviceOwnTaken() const { return m_deviceOwnTaken; }
+
 private:
     struct Registration {
         int32_t viewHandle = 0;
@@ -303,6 +310,7 @@ private:
     int32_t m_lastViewHandle = 0;
     int m_deliveryDepth = 0;
     QList<OpenNote> m_openNotes;
+    QList<comm::TransferOutcome::Value> m_deviceOwnTaken;
     QSet<int32_t> m_loadLacked;
     bool m_readFromNoDevice = false;
     // The item whose change the outermost delivery carries; 0 outside one.

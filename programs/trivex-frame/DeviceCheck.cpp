@@ -55,7 +55,7 @@ QString DeviceCheck::Refusal() const
     return QStringLiteral("the dataset does not fit the device (verdict %1)").arg(verdict);
 }
 
-QStringList DeviceCheck::DeviceOwnValues() const
+QList<comm::TransferOutcome::Value> DeviceCheck::DeviceOwnValues() const
 {
-    return Text(clsDatasetValid::kDeviceOwnNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return m_manager ? m_manager->DeviceOwnTaken() : QList<comm::TransferOutcome::Value>();
 }

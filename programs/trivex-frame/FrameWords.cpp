@@ -248,6 +248,14 @@ constexpr Row kRows[] = {
      "download does not send; show --sources lists them",
      "%1 Werte fehlen im gespeicherten Projekt (%2 und %3 weitere): sie halten die Vorgabewerte der Beschreibung, "
      "die ein download nicht sendet; show --sources führt sie auf"},
+    {Words::DeviceOwn, "%1 is the device's own: %2, not %3 as stored", "%1 ist ein Wert des Geräts: %2, nicht %3 wie gespeichert"},
+    {Words::RangeWithoutSpan, "the range %1 to %2 is %3 to %4 %5: a range needs a span",
+     "der Messbereich %1 bis %2 ist %3 bis %4 %5: ein Messbereich braucht eine Messspanne"},
+    {Words::CurveFallsBack,
+     "the user curve falls back: %1 (point %2 of %3) is %4, not above %5 of %6 before it; the device takes only a "
+     "curve whose X values rise",
+     "die Benutzerkennlinie fällt zurück: %1 (Punkt %2 von %3) ist %4, nicht größer als %5 davor mit %6; das Gerät "
+     "nimmt nur eine Kennlinie mit steigenden X-Werten"},
 };
 
 constexpr bool InOrder()

@@ -114,6 +114,9 @@ enum class Words {
     MissingTakesTwin,
     Missing,
     ManyMissing,
+    DeviceOwn,
+    RangeWithoutSpan,
+    CurveFallsBack,
     Count
 };
 

@@ -15,12 +15,10 @@
 #include "DeviceCheck.h"
 #include "EnteredValues.h"
 #include "FrameWords.h"
-#include "ItemReader.h"
 #include "StopSignals.h"
 #include "TransferProgress.h"
 #include "fennick/communication/clsGatewayHART.h"
 #include "corvane/frame/CorvaneClasses.h"
-#include "corvane/frame/clsStartAlwaysView.h"
 #include "merrow/shell/MerrowClasses.h"
 #include "merrow/shell/global.h"
 #include "platform/flowcalc/FlowcalcClasses.h"
@@ -349,6 +347,29 @@ QString Indented(const QString& text)
     return reader.hasError() ? text : result.trimmed();
 }
 
+// A value of the device's own the connection took into the project, in the
+// user's words.
+QString DeviceOwnLine(const comm::TransferOutcome::Value& value)
+{
+    return Say(Words::DeviceOwn).arg(value.item, value.device, value.project);
+}
+
+// What the values the project opened with hold that no device takes (a range
+// without a span, a user curve that falls back), one line each in the
+// user's words: a download refuses it.
+QStringList EntryFaultLines(const applet::clsAppletItemManager& manager)
+{
+    QStringList lines;
+    for (const applet::OpenNote& note : manager.OpenNotes())
+        if (note.kind == applet::OpenNote::Kind::RangeWithoutSpan)
+            lines << Say(Words::RangeWithoutSpan).arg(note.item, note.otherItem, note.held, note.otherHeld, note.unit);
+        else if (note.kind == applet::OpenNote::Kind::CurveFallsBack)
+            lines << Say(Words::CurveFallsBack)
+                         .arg(note.item, QString::number(note.point), QString::number(note.points), note.held,
+                              note.otherItem, note.otherHeld);
+    return lines;
+}
+
 // An event as the command line shows it: long arguments (documents)
 // shortened, a frame error whole (its cause is what the user needs).
 QString EventLine(const frame::FrameEvent& event)
@@ -420,17 +441,16 @@ public:
         // The stored file as the instance loaded it, read once: it may hold
         // tens of thousands of values, and as many lines, written in one go.
         const entered::Values stored = entered::Read(bag->Read(QStringLiteral("DTM_PARAMETERS")).toString());
-        if (const auto manager = ItemManager())
+        const auto manager = ItemManager();
+        if (manager)
             for (const QString& line : entered::Unmatched(stored, *manager))
                 err() << m_options.command << ": " << line << '\n';
-        for (const entered::Change& change : entered::Changes(stored, entered::Read(held), ItemManager()))
+        for (const entered::Change& change : entered::Changes(stored, entered::Read(held), manager))
             err() << m_options.command << ": " << entered::Line(change) << Say(Words::SetAsOpened) << '\n';
+        if (manager)
+            for (const QString& fault : EntryFaultLines(*manager))
+                err() << m_options.command << ": " << fault << '\n';
         err().flush();
-        // What the values hold that no device takes (a range without a span,
-        // a user curve that falls back): a download refuses it.
-        const auto reader = std::make_shared<ItemReader>();
-        for (const QString& fault : reader->Read(clsStartAlwaysView::kEntryNotice).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            err() << m_options.command << ": " << fault << Qt::endl;
     }
     // The item manager of the DTM's applet; none before the DTM loaded its dataset.
     static std::shared_ptr<applet::clsAppletItemManager> ItemManager()
@@ -840,15 +860,16 @@ int RunConnect(const Options& options)
     const bool identified = check->Attached()
                             && session.WaitFor([&] { return check->Ended(); }, options.timeoutMs, {}, FrameSession::Wait::Function);
     const QString refusal = identified ? check->Refusal() : QString();
-    const QStringList deviceOwn = identified ? check->DeviceOwnValues() : QStringList();
+    const QList<comm::TransferOutcome::Value> deviceOwn =
+        identified ? check->DeviceOwnValues() : QList<comm::TransferOutcome::Value>();
     check->Detach();
     if (!identified) {
         session.GoOffline();
         return Fail(StopSignal() != 0 ? Say(Words::IdentifyStopped) : Say(Words::NotIdentified).arg(options.timeoutMs / 1000),
                     StopSignal() != 0 ? kExitFailed : kExitTimedOut);
     }
-    for (const QString& line : deviceOwn)
-        err() << "connect: " << line << Qt::endl;
+    for (const comm::TransferOutcome::Value& value : deviceOwn)
+        err() << "connect: " << DeviceOwnLine(value) << Qt::endl;
     out() << "tag:        " << (gateway ? gateway->ConnectedTag() : QString()) << Qt::endl;
     out() << "descriptor: " << (gateway ? gateway->ConnectedDescriptor() : QString()) << Qt::endl;
     out() << "dataset:    " << (refusal.isEmpty() ? QStringLiteral("fits the device") : QStringLiteral("does not fit the device: ") + refusal)
@@ -989,7 +1010,10 @@ int RunTransfer(const Options& options, bool upload)
         FrameSession::Wait::Function);
     progress->Finish();
     progress->Detach();
-    const QStringList notices = upload ? QStringList() : check->DeviceOwnValues();
+    QStringList notices;
+    if (!upload)
+        for (const comm::TransferOutcome::Value& value : check->DeviceOwnValues())
+            notices << DeviceOwnLine(value);
     check->Detach();
     if (!ended) {
         // Cancelled and released: the DTM goes offline, which closes the

@@ -331,13 +331,20 @@ TEST_F(DatasetCompatibility, AFittingDeviceHasItsIdentificationAndAdcTimeConstan
         EXPECT_EQ(applet.Text(QLatin1String(item)), ShadowText(QLatin1String(item))) << item;
     // The ADC time constants are the device's own: the project takes them,
     // and each value that changed is named.
-    const QString notice = applet.Text(clsDatasetValid::kDeviceOwnNotice);
+    const QList<comm::TransferOutcome::Value> taken = applet.manager->DeviceOwnTaken();
     for (const auto& [item, stored] : {std::pair{"timeConstPADC", "0.25"}, std::pair{"timeConstTADC", "7.5"}}) {
         const QString device = ShadowText(QLatin1String(item));
         EXPECT_EQ(applet.Text(QLatin1String(item)), device) << item;
-        EXPECT_TRUE(notice.contains(QStringLiteral("%1 is the device's own: %2, not %3 as stored").arg(QLatin1String(item), device, QLatin1String(stored))))
-            << notice.toStdString();
+        EXPECT_TRUE(taken.contains(comm::TransferOutcome::Value{QLatin1String(item), device, QLatin1String(stored), QString()}))
+            << item;
     }
+    // Another identification that finds the project holding the device's
+    // values names none: an earlier connection's are not told again.
+    log.changes.clear();
+    identification.Start();
+    ASSERT_TRUE(IdentificationEnded(log)) << log.changes.join(QLatin1Char(' ')).toStdString();
+    Settle();
+    EXPECT_TRUE(applet.manager->DeviceOwnTaken().isEmpty());
 }
 
 TEST_F(DatasetCompatibility, TheMultivariableMasksFollowTheSoftwareRevision)

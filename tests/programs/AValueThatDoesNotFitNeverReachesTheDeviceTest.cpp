@@ -13,6 +13,7 @@ namespace {
 using staged::Bytes;
 using staged::Edited;
 using staged::Frame;
+using staged::FrameInLocale;
 using staged::ProgramRun;
 using staged::Stored;
 using staged::Write;
@@ -128,6 +129,11 @@ TEST_F(AValueThatDoesNotFit, IsRefusedBeforeTheFirstWriteAndARoundedOneIsTakenFr
     run = Frame(QStringList{QStringLiteral("show"), Project()});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("show: ") + QLatin1String(fault))) << run.err.toStdString();
+    const ProgramRun german = FrameInLocale(QStringLiteral("de_DE.UTF-8"), QStringList{QStringLiteral("show"), Project()});
+    EXPECT_EQ(german.out, run.out);
+    EXPECT_TRUE(german.err.contains(QString::fromUtf8(
+        "show: der Messbereich ptrbScaleIn0 bis ptrbScaleIn100 ist 100 bis 100 mbar: ein Messbereich braucht eine Messspanne")))
+        << german.err.toStdString();
     run = Frame(QStringList{QStringLiteral("download"), Project()} + transfer);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QLatin1String(fault))) << run.err.toStdString();

@@ -93,6 +93,17 @@ TEST(TheDeviceKeepsWhatIsItsOwn, AProjectOfAnotherDeviceNeverWritesItsAdcTimeCon
                              "connect: timeConstTADC is the device's own: 3.5, not 2.5 as stored",
                              "connect: ptrbMinSpan is the device's own: 5, not 0.5 as stored"})
         EXPECT_TRUE(connect.err.contains(QLatin1String(line))) << line << "\n" << connect.err.toStdString();
+    // A German user reads them in German, with the same values.
+    const ProgramRun german =
+        FrameInLocale(QStringLiteral("de_DE.UTF-8"), QStringList{QStringLiteral("connect"), project, QStringLiteral("--device"), b.Address()} + timeout);
+    ASSERT_EQ(german.exitCode, 0) << german.err.toStdString();
+    // The device's status reports a cold start once only: its lines are no product of the language.
+    const QRegularExpression products(QStringLiteral("^(tag|descriptor|dataset):"));
+    EXPECT_EQ(german.out.split('\n').filter(products), connect.out.split('\n').filter(products));
+    for (const char* line : {"connect: timeConstPADC ist ein Wert des Geräts: 0.7, nicht 0.4 wie gespeichert",
+                             "connect: ptrbMinSpan ist ein Wert des Geräts: 5, nicht 0.5 wie gespeichert"})
+        EXPECT_TRUE(german.err.contains(QString::fromUtf8(line))) << line << "\n" << german.err.toStdString();
+    EXPECT_FALSE(german.err.contains(QLatin1String("the device's own"))) << german.err.toStdString();
     EXPECT_EQ(Bytes(instance), fromA) << "a connect changed the stored project";
 
     const ProgramRun download = Frame(QStringList{QStringLiteral("download"), project, QStringLiteral("--device"), b.Address()} + timeout);

@@ -221,10 +221,13 @@ TEST_P(ADevicesOwnValueStoredOtherwise, StaysTheDevicesChangesNoValueOfTheProjec
     for (const comm::TransferOutcome::Difference& difference : Chain()->Outcome().differences)
         if (difference.kind == comm::TransferOutcome::Difference::Kind::DevicesOwn)
             named << difference.items;
-    const QString connectNamed = Text(QStringLiteral("XXXDeviceOwnNoticeXXX"));
+    QStringList connectNamed;
+    for (const comm::TransferOutcome::Value& value : manager->DeviceOwnTaken())
+        connectNamed << value.item;
     for (const QString& name : changed) {
         EXPECT_TRUE(named.contains(name, Qt::CaseInsensitive) || connectNamed.contains(name))
-            << name.toStdString() << " is not named\n" << Notice().toStdString() << "\n" << connectNamed.toStdString();
+            << name.toStdString() << " is not named\n" << Notice().toStdString() << "\n"
+            << connectNamed.join(QLatin1Char(' ')).toStdString();
     }
     // No value of the project's is other than before because of them.
     const drawntest::Values shownAfter = Shown();
