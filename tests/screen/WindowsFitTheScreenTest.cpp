@@ -364,6 +364,19 @@ TEST(WindowsFitTheScreen, EveryPageOpensWholeWithWholeTextsAndNoOverlapsInEnglis
         frmMain* window = applet.StartConnectedWithTheDevicesDataset(deviceType);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The window manager frames a window after it is exposed, and on a
+        // loaded machine its last configure may come later still: the size
+        // each page is compared with is the one the window rests at.
+        QSize resting;
+        QTest::qWaitFor(
+            [&] {
+                piotest::Settle();
+                const bool framed = window->frameGeometry().size() != window->size();
+                const bool rests = framed && window->size() == resting;
+                resting = window->size();
+                return rests;
+            },
+            5000);
         for (const char* entry : kPages) {
             QAction* action = window->Menu(QLatin1String(entry));
             if (!action || !action->isVisible() || !action->isEnabled())
