@@ -133,40 +133,27 @@ double totalInUnit(const DeviceState& device, const DeviceParameters& parameters
     return mass ? kilograms : t.totalVolume();
 }
 
-// Values the flow block keeps within what its temperature input can measure
-// (a resistance thermometer, -200 to 850 degrees Celsius): a write beyond is
-// carried out with the nearest bound, in the unit the block holds them in.
-struct BoundedItem {
-    const char* name;
-    const char* unitItem;
-    double lowerBase;
-    double upperBase;
-};
-constexpr BoundedItem kBounded[] = {
-    {"mvInTLoLim", "mvInTUnit", -200.0, 850.0},
-    {"mvInTHiLim", "mvInTUnit", -200.0, 850.0},
-    {"mvInTDefault", "mvInTUnit", -200.0, 850.0},
-};
-
 } // namespace
 
 bool keepWithinBounds(const DescribedCommand& command, DeviceParameters& parameters)
 {
+    // The bounds are the description's (the flow block's temperature input:
+    // what its thermometer measures), given in a unit of their own.
     bool bounded = false;
-    for (const BoundedItem& item : kBounded) {
-        const QString name = QLatin1String(item.name);
-        bool carried = false;
-        for (const applet::FieldLayout& f : command.request)
-            carried = carried || f.item.compare(name, Qt::CaseInsensitive) == 0;
-        const uint8_t unit = static_cast<uint8_t>(parameters.value(QLatin1String(item.unitItem)).toUInt());
-        if (!carried || !findUnit(unit))
+    for (const applet::FieldLayout& f : command.request) {
+        const applet::DescObject* object = f.item.isEmpty() ? nullptr : parameters.description().FindObject(f.item);
+        if (!object || !object->unitBounds)
             continue;
-        const double value = parameters.value(name).toDouble();
-        const double base = toBase(value, unit);
-        const double kept = std::clamp(base, item.lowerBase, item.upperBase);
+        const applet::DescObject::UnitBounds& bounds = *object->unitBounds;
+        const auto unit = static_cast<uint8_t>(parameters.value(bounds.unitItem).toUInt());
+        const auto boundsUnit = static_cast<uint8_t>(bounds.unit);
+        if (!findUnit(unit) || !findUnit(boundsUnit))
+            continue;
+        const double base = toBase(parameters.value(object->name).toDouble(), unit);
+        const double kept = std::clamp(base, toBase(bounds.lower, boundsUnit), toBase(bounds.upper, boundsUnit));
         if (kept == base)
             continue;
-        parameters.set(name, static_cast<float>(fromBase(kept, unit)));
+        parameters.set(object->name, static_cast<float>(fromBase(kept, unit)));
         bounded = true;
     }
     return bounded;

@@ -43,7 +43,8 @@ void publishObeyedItems(const DeviceState& device, DeviceParameters& parameters)
 bool setToNearest(const DescribedCommand& command, const DeviceState& device, const DeviceParameters& parameters);
 
 // Keeps the items a write carried within the bounds the device holds them in
-// (the flow block's temperature input limits and default): true when one was
+// (those the description bounds in a unit of their own: the flow block's
+// temperature input limits and default): true when one was
 // set to the nearest bound, which the write then answers as a warning with
 // the value kept. Asked after takeObeyedItems, before the answer is read.
 bool keepWithinBounds(const DescribedCommand& command, DeviceParameters& parameters);

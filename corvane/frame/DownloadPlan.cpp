@@ -259,6 +259,26 @@ DownloadPlan::Refusal DownloadPlan::EndBeyondTheDevicesLimits(const applet::clsA
     return Refusal{};
 }
 
+bool DownloadPlan::BeyondUnitBounds(const applet::clsAppletItemManager& manager, const applet::DescObject& object,
+                                    double value, IChangeUnitValue& converter, QString& minimum, QString& maximum)
+{
+    if (!object.unitBounds)
+        return false;
+    const applet::DescObject::UnitBounds& bounds = *object.unitBounds;
+    double unit = 0;
+    if (!Number(manager, bounds.unitItem.toLatin1().constData(), false, unit))
+        return false;
+    const auto held = static_cast<int32_t>(unit);
+    // Judged as the device takes it: a single-precision number in the unit of its bounds.
+    const double there = converter.ChangeUnitValue(static_cast<float>(value), held, bounds.unit);
+    const double slack = FloatSlack({bounds.lower, bounds.upper});
+    if (there - bounds.upper <= slack && bounds.lower - there <= slack)
+        return false;
+    minimum = NumberText::Plain(converter.ChangeUnitValue(bounds.lower, bounds.unit, held));
+    maximum = NumberText::Plain(converter.ChangeUnitValue(bounds.upper, bounds.unit, held));
+    return true;
+}
+
 QSet<int32_t> DownloadPlan::ReadAhead(const applet::clsAppletItemManager& manager, const QStringList& chain)
 {
     QSet<int32_t> ahead;

@@ -23,6 +23,7 @@
 class IChangeUnitValue;
 namespace applet {
 class AppletItem;
+struct DescObject;
 class clsAppletItemManager;
 }
 
@@ -79,6 +80,13 @@ public:
     // device's limits are not known.
     static Refusal EndBeyondTheDevicesLimits(const applet::clsAppletItemManager& manager, const QStringList& chain,
                                              IChangeUnitValue& converter);
+    // Whether the value of an item the description bounds in a unit of
+    // their own (the flow block's temperature input: what its thermometer
+    // measures) lies beyond them, converted from the unit the project's unit
+    // item holds; the bounds in that unit into minimum and maximum. False
+    // for any other item, or where the unit is not known.
+    static bool BeyondUnitBounds(const applet::clsAppletItemManager& manager, const applet::DescObject& object,
+                                 double value, IChangeUnitValue& converter, QString& minimum, QString& maximum);
     // The device's values the checks before the first write judge the
     // ranges the chain writes by (sensor limits, minimum spans, their unit)
     // that this connection has not read yet, nor the chain's own reads

@@ -1090,9 +1090,21 @@ comm::TransferOutcome::Refusal clsUpDownloadMgr::CheckBeforeWriting(const applet
                     continue;
                 QString why;
                 applet::ValueAdmission::Unfit unfit;
-                if (!applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why, &unfit)
-                    || !applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why))
+                bool fits = applet::ValueAdmission::Fits(description.get(), *item, item->Value(), why, &unfit)
+                         && applet::ValueEncoding::Encode(field, item->Type(), item->Value(), data, &why);
+                // A range given in a unit of its own: the value converted from the unit the project holds.
+                const applet::DescObject* object = description->FindObject(item->Name());
+                if (fits && object && object->unitBounds
+                    && DownloadPlan::BeyondUnitBounds(manager, *object,
+                                                      applet::ItemValue::ToNumber(item->Type(), item->Value()),
+                                                      *m_converter, unfit.minimum, unfit.maximum))
                 {
+                    fits = false;
+                    unfit.cause = applet::ValueAdmission::Unfit::Cause::OutOfRange;
+                    why = QStringLiteral("%1 lies outside its range %2 to %3")
+                              .arg(applet::ItemValue::ToText(item->Type(), item->Value()), unfit.minimum, unfit.maximum);
+                }
+                if (!fits) {
                     Refusal unfitting;
                     unfitting.kind = Refusal::Kind::ValueDoesNotFit;
                     unfitting.record = record->name;

@@ -42,6 +42,18 @@ struct DescObject {
     QString kind;
     std::optional<double> minimum;   // the range a device accepts, where one is given
     std::optional<double> maximum;
+    // A range the device holds the value within, given in the unit of a
+    // fixed code while the value is held in the unit another item names
+    // (the flow block's temperature input: its thermometer's range in
+    // degrees Celsius, its values in the block's temperature unit). Only
+    // a converter judges a value by it; minimum and maximum are then empty.
+    struct UnitBounds {
+        double lower = 0;
+        double upper = 0;
+        int32_t unit = 0;       // the code the bounds are given in
+        QString unitItem;       // the item whose value is the code of the value's unit
+    };
+    std::optional<UnitBounds> unitBounds;
     bool dateText = false;           // a text that holds a date, "yyyy-MM-dd" (or nothing)
     ItemOwner owner = ItemOwner::Unknown;
 

@@ -218,6 +218,24 @@ bool Reader::ReadObjects(const xml::XmlNode& root, Description& d)
         for (auto [attribute, bound] : {std::pair{"min", &object.minimum}, std::pair{"max", &object.maximum}})
             if (node.HasAttribute(QLatin1String(attribute)))
                 *bound = node.Attribute(QLatin1String(attribute)).toDouble();
+        if (node.HasAttribute(QStringLiteral("boundsUnit")) || node.HasAttribute(QStringLiteral("unitItem"))) {
+            bool isCode = false;
+            const int32_t unit = node.Attribute(QStringLiteral("boundsUnit")).toInt(&isCode);
+            const QString unitItem = node.Attribute(QStringLiteral("unitItem"));
+            if (!isCode || unitItem.isEmpty() || !object.minimum || !object.maximum || object.type != ItemType::Float)
+                return Refuse(node, QStringLiteral("Object '%1': a range in a unit of its own needs min, max, "
+                                                   "boundsUnit and unitItem, on a float")
+                                        .arg(object.name));
+            if (*object.minimum > *object.maximum)
+                return Refuse(node, QStringLiteral("Object '%1': min %2 is above max %3")
+                                        .arg(object.name)
+                                        .arg(*object.minimum)
+                                        .arg(*object.maximum));
+            // Not a range of the value as it is held: only a converter judges by it.
+            object.unitBounds = DescObject::UnitBounds{*object.minimum, *object.maximum, unit, unitItem};
+            object.minimum.reset();
+            object.maximum.reset();
+        }
         if (object.minimum || object.maximum) {
             if (object.type != ItemType::Float && object.type != ItemType::Int && object.type != ItemType::Unsigned)
                 return Refuse(node, QStringLiteral("Object '%1': only numbers take a range").arg(object.name));

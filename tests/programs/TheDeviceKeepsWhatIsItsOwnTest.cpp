@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <random>
 
 namespace {
 
@@ -519,6 +520,89 @@ TEST(TheDeviceKeepsWhatIsItsOwn, ATemperatureRangeBeyondTheDevicesOwnLimitsIsRef
         narrow.StopAndLog();
         EXPECT_EQ(keptRange(), (QStringList{QStringLiteral("-30"), QStringLiteral("90")}));
     }
+}
+
+// The flow block's temperature input holds its limits and default within
+// what its thermometer measures, bounds the description gives in degrees
+// Celsius while the block holds them in its own temperature unit. A stored
+// project beyond them (its temperature sensor limits widened, so the rules
+// leave them) is refused by the item's name before the first write, the
+// bounds converted into the block's unit, the device and the file as they
+// were; at the bounds it goes through. Each item the description bounds so,
+// by an amount (the default: and on a side) drawn from a fixed seed.
+TEST(TheDeviceKeepsWhatIsItsOwn, AFlowBlockTemperatureBeyondItsThermometerIsRefusedBeforeTheFirstWrite)
+{
+    const ProgramRun registration = staged::Register();
+    ASSERT_EQ(registration.exitCode, 0) << registration.err.toStdString();
+    sim::DeviceParameters parameters;
+    QString error;
+    ASSERT_TRUE(parameters.load(TrivexHartDescription() + QStringLiteral("Trivex.tdx"), error)) << error.toStdString();
+    QStringList bounded;
+    for (const applet::DescObject& object : parameters.description().objects)
+        if (object.unitBounds && object.unitBounds->unitItem == QLatin1String("mvInTUnit"))
+            bounded << object.name;
+    for (const char* item : {"mvInTLoLim", "mvInTHiLim", "mvInTDefault"})
+        ASSERT_TRUE(bounded.contains(QLatin1String(item))) << item << " is not bounded by the description";
+
+    QTemporaryDir dir;
+    const QString memory = dir.filePath(QStringLiteral("memory.json"));
+    Simulator device({QStringLiteral("--device-type"), QStringLiteral("137"), QStringLiteral("--revision"),
+                      QStringLiteral("22"), QStringLiteral("--mv"), QStringLiteral("on"), QStringLiteral("--memory"), memory});
+    ASSERT_TRUE(device.Listening());
+    const QStringList transfer = {QStringLiteral("--device"), device.Address(), QStringLiteral("--timeout"),
+                                  QStringLiteral("120")};
+    const QString project = dir.filePath(QStringLiteral("project"));
+    const QString instance = project + QStringLiteral("/DTM_1.dtmbag");
+    ASSERT_EQ(Frame({QStringLiteral("new"), project}).exitCode, 0);
+    ProgramRun run = Frame(QStringList{QStringLiteral("upload"), project} + transfer);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // Degrees Fahrenheit: the bounds -200 and 850 degC are -328 and 1562 there.
+    QByteArray fahrenheit = Bytes(instance);
+    for (const auto& [item, text] : {std::pair{"mvInTUnit", "33"}, std::pair{"ttrbPrimaryValueUnit", "33"},
+                                     std::pair{"ttrbPrimaryValueUnit_21", "33"}, std::pair{"ttrbLowerSensorLimit", "-270"},
+                                     std::pair{"ttrbUpperSensorLimit", "1000"}, std::pair{"mvInTLoLim", "-58"},
+                                     std::pair{"mvInTHiLim", "302"}, std::pair{"mvInTDefault", "68"}})
+        fahrenheit = Edited(fahrenheit, QLatin1String(item), QLatin1String(text));
+
+    constexpr uint32_t kSeed = 4711;
+    std::mt19937 draw(kSeed);
+    for (const QString& item : bounded) {
+        // A limit beyond its own side (beyond the other, the rules move the other limit first).
+        const bool above = item == QLatin1String("mvInTHiLim")
+                        || (item != QLatin1String("mvInTLoLim") && std::uniform_int_distribution<int>(0, 1)(draw) == 1);
+        const int beyond = std::uniform_int_distribution<int>(1, 100)(draw);
+        const QString value = QString::number(above ? 1562 + beyond : -328 - beyond);
+        SCOPED_TRACE(QStringLiteral("seed %1: %2 = %3 degF").arg(kSeed).arg(item, value).toStdString());
+        QByteArray edited = Edited(fahrenheit, item, value);
+        // The default is held between the input limits: they go beyond with it,
+        // after it in the record that carries them.
+        if (item == QLatin1String("mvInTDefault"))
+            edited = Edited(Edited(edited, QStringLiteral("mvInTLoLim"), above ? QStringLiteral("-58") : value),
+                            QStringLiteral("mvInTHiLim"), above ? value : QStringLiteral("302"));
+        Write(instance, edited);
+        const QByteArray held = Bytes(memory);
+        run = Frame(QStringList{QStringLiteral("download"), project} + transfer);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("refused before the first write: record Write_153: the value '%1' of "
+                                                    "%2 does not fit the item: it lies outside its range -328 to 1562")
+                                         .arg(value, item)))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("nothing was written to the device"))) << run.err.toStdString();
+        EXPECT_EQ(Bytes(memory), held) << "the device was written";
+        EXPECT_EQ(Bytes(instance), edited) << "a refused download rewrote the project file";
+    }
+
+    // At the bounds: sent as they are, and the device keeps them.
+    Write(instance, Edited(Edited(fahrenheit, QStringLiteral("mvInTLoLim"), QStringLiteral("-328")),
+                           QStringLiteral("mvInTHiLim"), QStringLiteral("1562")));
+    run = Frame(QStringList{QStringLiteral("download"), project} + transfer);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("set to nearest"))) << run.err.toStdString();
+    device.StopAndLog();
+    const QJsonObject kept = Kept(memory, "parameters");
+    EXPECT_FLOAT_EQ(kept.value(QStringLiteral("mvInTLoLim")).toString().toFloat(), -328.0f);
+    EXPECT_FLOAT_EQ(kept.value(QStringLiteral("mvInTHiLim")).toString().toFloat(), 1562.0f);
 }
 
 } // namespace
