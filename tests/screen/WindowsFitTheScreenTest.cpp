@@ -368,15 +368,16 @@ TEST(WindowsFitTheScreen, EveryPageOpensWholeWithWholeTextsAndNoOverlapsInEnglis
         // loaded machine its last configure may come later still: the size
         // each page is compared with is the one the window rests at.
         QSize resting;
-        QTest::qWaitFor(
+        const bool rests = QTest::qWaitFor(
             [&] {
                 piotest::Settle();
                 const bool framed = window->frameGeometry().size() != window->size();
-                const bool rests = framed && window->size() == resting;
+                const bool still = framed && window->size() == resting;
                 resting = window->size();
-                return rests;
+                return still;
             },
-            5000);
+            10000);
+        ASSERT_TRUE(rests) << "the main window was not framed, or its size kept changing";
         for (const char* entry : kPages) {
             QAction* action = window->Menu(QLatin1String(entry));
             if (!action || !action->isVisible() || !action->isEnabled())
