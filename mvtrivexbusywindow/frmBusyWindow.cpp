@@ -12,6 +12,7 @@
 #include "platform/applet/SubItemName.h"
 #include "platform/loop/TimerService.h"
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -288,6 +289,20 @@ bool frmBusyWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && m_loaded)
         Form_Activate();
+    // On a loaded machine the window manager may map and focus the busy
+    // window after a question went up: the question goes back in front once
+    // the activation is through, where the user can read and answer it.
+    if (event->type() == QEvent::WindowActivate)
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this && modal->isVisible())
+            QMetaObject::invokeMethod(
+                modal,
+                [question = QPointer<QWidget>(modal)] {
+                    if (question && question->isVisible()) {
+                        question->raise();
+                        question->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
     return QWidget::event(event);
 }
 
